@@ -1,0 +1,53 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Vovedi
+
+// The application window: Material look in the provider's theme, with the access gate as
+// the first page of the navigation stack.
+ApplicationWindow {
+    id: window
+
+    objectName: "mainWindow"
+    width: 480
+    height: 860
+    minimumWidth: 360
+    minimumHeight: 560
+    visible: true
+    title: "Vovedi"
+    color: Theme.background
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    Material.foreground: Theme.textPrimary
+
+    // Until the access service answers, nothing is unlocked and first use is assumed.
+    QtObject {
+        id: lockedAccess
+        readonly property bool isAuthenticated: false
+        readonly property bool isFirstTime: true
+    }
+
+    // Behind the pages: seen only while the gate has no screen to show.
+    Image {
+        objectName: "logo"
+        anchors.centerIn: parent
+        width: 160
+        height: 160
+        source: "qrc:/Vovedi/assets/images/zovare_vova.png"
+        sourceSize: Qt.size(320, 320)
+        smooth: true
+    }
+
+    StackView {
+        id: navigator
+        objectName: "navigator"
+        anchors.fill: parent
+        initialItem: AuthWrapper {
+            access: lockedAccess
+        }
+    }
+}

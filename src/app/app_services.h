@@ -1,0 +1,61 @@
+#pragma once
+
+// The application's wiring: the stores, the clock, the random source and the registry of
+// long-lived services, built in one place and handed to whoever needs them. The QML engine
+// reaches the same instances through the singletons of qml_services.h.
+
+#include "app/service_registry.h"
+#include "core/clock.h"
+#include "core/preference_store.h"
+#include "core/random_source.h"
+#include "platform/app_paths.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace vovedi {
+
+class AppServices {
+public:
+    // What the services are built on. Tests replace the clock and the random source.
+    struct Foundation {
+        AppPaths paths;
+        std::unique_ptr<Clock> clock = std::make_unique<RealClock>();
+        std::unique_ptr<RandomSource> random = std::make_unique<SystemRandom>();
+    };
+
+    explicit AppServices(Foundation foundation);
+    ~AppServices();
+    AppServices(const AppServices &) = delete;
+    AppServices &operator=(const AppServices &) = delete;
+
+    [[nodiscard]] const AppPaths &paths() const { return m_paths; }
+    [[nodiscard]] PreferenceStore &store() { return *m_store; }
+    [[nodiscard]] Clock &clock() { return *m_clock; }
+    [[nodiscard]] RandomSource &random() { return *m_random; }
+    [[nodiscard]] ServiceRegistry &registry() { return m_registry; }
+
+    template<typename Service> [[nodiscard]] Service &get() { return m_registry.get<Service>(); }
+
+    // The guarded start-up block: the database, then the access service.
+    QCoro::Task<void> initialize();
+
+    // Makes these services the ones the engine's QML singletons return.
+    void attachTo(QQmlEngine &engine);
+    [[nodiscard]] static AppServices &of(QJSEngine *engine);
+
+private:
+    void registerServices();
+
+    AppPaths m_paths;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<RandomSource> m_random;
+    std::unique_ptr<PreferenceStore> m_store;
+    ServiceRegistry m_registry; // after the store: services are disposed before it
+};
+
+} // namespace vovedi

@@ -1,0 +1,52 @@
+#include "platform/app_paths.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace vovedi {
+namespace {
+
+const QString kDataDirOption = QStringLiteral("data-dir");
+
+} // namespace
+
+AppPaths AppPaths::standard()
+{
+    return {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+            QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
+}
+
+AppPaths AppPaths::underDirectory(const QString &dir)
+{
+    const QString root = QDir(dir).absolutePath();
+    return {root, root + QStringLiteral("/documents"), root + QStringLiteral("/tmp")};
+}
+
+void AppPaths::addCommandLineOption(QCommandLineParser &parser)
+{
+    parser.addOption(
+            {kDataDirOption, QStringLiteral("Keep all data (preferences, journal, recordings) under DIR."),
+                    QStringLiteral("DIR")});
+}
+
+AppPaths AppPaths::fromCommandLine(const QCommandLineParser &parser)
+{
+    return parser.isSet(kDataDirOption) ? underDirectory(parser.value(kDataDirOption)) : standard();
+}
+
+QString AppPaths::preferencesFile() const
+{
+    return dataDir + QStringLiteral("/preferences.sqlite");
+}
+
+bool AppPaths::ensureExist() const
+{
+    bool ok = true;
+    for (const QString &dir : {dataDir, documentsDir, tempDir})
+        ok = QDir().mkpath(dir) && ok;
+    return ok;
+}
+
+} // namespace vovedi

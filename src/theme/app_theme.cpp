@@ -1,0 +1,96 @@
+#include "theme/app_theme.h"
+
+namespace vovedi {
+namespace {
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+TextStyle style(qreal size, int weight, const QColor &color)
+{
+    return TextStyle {size, weight, color};
+}
+
+} // namespace
+
+QFont TextStyle::font() const
+{
+    QFont font;
+    font.setPixelSize(qRound(size));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+std::array<TextStyle *, 9> ThemeData::textStyles()
+{
+    return {&headlineLarge, &headlineMedium, &headlineSmall, &titleLarge, &titleMedium, &titleSmall,
+            &bodyLarge, &bodyMedium, &bodySmall};
+}
+
+Palette AppTheme::lightPalette()
+{
+    return {QColor::fromRgba(0xFF6B73FF), QColor::fromRgba(0xFF8B5CF6), QColor::fromRgba(0xFFF9FAFB),
+            QColor::fromRgba(0xFFFFFFFF), QColor::fromRgba(0xFF1F2937), QColor::fromRgba(0xFF6B7280),
+            QColor::fromRgba(0xFFEF4444)};
+}
+
+Palette AppTheme::darkPalette()
+{
+    return {QColor::fromRgba(0xFF6B73FF), QColor::fromRgba(0xFF8B5CF6), QColor::fromRgba(0xFF1F2937),
+            QColor::fromRgba(0xFF374151), QColor::fromRgba(0xFFF9FAFB), QColor::fromRgba(0xFFD1D5DB),
+            QColor::fromRgba(0xFFEF4444)};
+}
+
+ThemeData AppTheme::lightTheme()
+{
+    return build(lightPalette(), false);
+}
+
+ThemeData AppTheme::darkTheme()
+{
+    return build(darkPalette(), true);
+}
+
+ThemeData AppTheme::build(const Palette &p, bool dark)
+{
+    ThemeData t;
+    t.dark = dark;
+    t.primary = p.primary;
+    t.secondary = p.secondary;
+    t.error = p.error;
+    t.surface = p.surface;
+    t.onColor = p.textPrimary;
+    t.schemeBackground = dark ? QColor::fromRgba(0xFF121212) : QColor(Qt::white);
+    t.onSchemeBackground = dark ? QColor(Qt::white) : QColor(Qt::black);
+    t.scaffoldBackground = p.background;
+    t.cardColor = p.surface;
+    t.textPrimary = p.textPrimary;
+    t.textSecondary = p.textSecondary;
+    t.appBarBackground = p.surface;
+    t.appBarForeground = p.textPrimary;
+    t.navigationBackground = p.surface;
+    t.navigationSelected = p.primary;
+    t.navigationUnselected = p.textSecondary;
+    t.dividerColor = withOpacity(p.textSecondary, 0.3);
+    t.inputFill = p.surface;
+    t.inputBorder = withOpacity(p.textSecondary, 0.3);
+    t.inputFocusedBorder = p.primary;
+    t.inputLabel = p.textSecondary;
+    t.inputHint = withOpacity(p.textSecondary, 0.7);
+
+    t.headlineLarge = style(32, QFont::Bold, p.textPrimary);
+    t.headlineMedium = style(24, QFont::Bold, p.textPrimary);
+    t.headlineSmall = style(20, QFont::DemiBold, p.textPrimary);
+    t.titleLarge = style(18, QFont::DemiBold, p.textPrimary);
+    t.titleMedium = style(16, QFont::Medium, p.textPrimary);
+    t.titleSmall = style(14, QFont::Medium, p.textSecondary);
+    t.bodyLarge = style(16, QFont::Normal, p.textPrimary);
+    t.bodyMedium = style(14, QFont::Normal, p.textPrimary);
+    t.bodySmall = style(12, QFont::Normal, p.textSecondary);
+    return t;
+}
+
+} // namespace vovedi

@@ -1,0 +1,37 @@
+import QtQuick
+import QtTest
+import Vovedi
+
+TestCase {
+    id: testCase
+    name: "MainWindow"
+    when: windowShown
+
+    Component {
+        id: mainComponent
+        Main {}
+    }
+
+    function test_opensTheThemedWindow() {
+        const window = createTemporaryObject(mainComponent, null);
+        verify(window);
+        tryCompare(window, "visible", true);
+        compare(window.title, "Vovedi");
+        compare(Qt.colorEqual(window.color, "#F9FAFB"), true);
+        verify(findChild(window, "navigator"));
+        const logo = findChild(window, "logo");
+        tryCompare(logo, "status", Image.Ready);
+    }
+
+    function test_themeChangeIsAnimated() {
+        const window = createTemporaryObject(mainComponent, null);
+        tryCompare(window, "visible", true);
+        ThemeProvider.toggleTheme();
+        verify(Theme.dark);
+        // The colour moves towards the dark background over 200 ms rather than jumping.
+        verify(!Qt.colorEqual(window.color, "#1F2937"));
+        tryVerify(() => Qt.colorEqual(window.color, "#1F2937"), 1000);
+        ThemeProvider.toggleTheme();
+        tryVerify(() => Qt.colorEqual(window.color, "#F9FAFB"), 1000);
+    }
+}
