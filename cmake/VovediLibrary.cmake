@@ -5,48 +5,36 @@
 
 qt_add_library(vovedilib STATIC)
 
-target_sources(vovedilib PRIVATE
-  src/core/clock.cpp src/core/clock.h
-  src/core/local_date_time.cpp src/core/local_date_time.h
-  src/core/logging.cpp src/core/logging.h
-  src/core/manual_clock.cpp src/core/manual_clock.h
-  src/core/observable.h
-  src/core/preference_store.cpp src/core/preference_store.h
-  src/core/random_source.cpp src/core/random_source.h
-  src/core/sqlite.cpp src/core/sqlite.h
+# Every source under src/ but main.cpp belongs to the library; every .qml under qml/ to the
+# module. A QML singleton is listed in VOVEDI_QML_SINGLETONS.
+file(GLOB_RECURSE VOVEDI_SOURCES CONFIGURE_DEPENDS
+  RELATIVE ${PROJECT_SOURCE_DIR} src/*.cpp src/*.h)
+list(REMOVE_ITEM VOVEDI_SOURCES src/app/main.cpp)
+target_sources(vovedilib PRIVATE ${VOVEDI_SOURCES})
 
-  src/platform/app_paths.cpp src/platform/app_paths.h
+file(GLOB_RECURSE VOVEDI_QML_FILES CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} qml/*.qml)
+file(GLOB_RECURSE VOVEDI_ASSETS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} assets/*)
+set(VOVEDI_QML_SINGLETONS qml/components/Theme.qml)
 
-  src/theme/app_theme.cpp src/theme/app_theme.h
-  src/theme/theme_provider.cpp src/theme/theme_provider.h
-
-  src/app/app_services.cpp src/app/app_services.h
-  src/app/qml_services.h
-  src/app/service_registry.h
-  src/app/startup.cpp src/app/startup.h
-  src/app/vovedi_app.cpp src/app/vovedi_app.h
-)
-
-set_source_files_properties(qml/components/Theme.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+set_source_files_properties(${VOVEDI_QML_SINGLETONS} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 
 qt_add_qml_module(vovedilib
   URI Vovedi
   VERSION 1.0
   RESOURCE_PREFIX /
-  QML_FILES
-    qml/Main.qml
-    qml/AuthWrapper.qml
-    qml/components/MessageBar.qml
-    qml/components/Theme.qml
-  RESOURCES
-    assets/images/zovare_vova.png
+  QML_FILES ${VOVEDI_QML_FILES}
+  RESOURCES ${VOVEDI_ASSETS}
 )
 
 target_include_directories(vovedilib PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # The generated QML type registrations include headers by their bare names.
-foreach(layer core platform models services theme screens app)
-  target_include_directories(vovedilib PRIVATE ${PROJECT_SOURCE_DIR}/src/${layer})
+set(VOVEDI_SOURCE_DIRS)
+foreach(source ${VOVEDI_SOURCES})
+  get_filename_component(dir ${source} DIRECTORY)
+  list(APPEND VOVEDI_SOURCE_DIRS ${PROJECT_SOURCE_DIR}/${dir})
 endforeach()
+list(REMOVE_DUPLICATES VOVEDI_SOURCE_DIRS)
+target_include_directories(vovedilib PRIVATE ${VOVEDI_SOURCE_DIRS})
 target_link_libraries(vovedilib PUBLIC
   Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::Network
   QCoro6::Core QCoro6::Network
