@@ -5,7 +5,7 @@ namespace vovedi {
 void SleepScope::Awaiter::await_suspend(std::coroutine_handle<> waiter)
 {
     auto &pending = m_scope.m_pending;
-    const auto it = pending.insert(pending.end(), Pending {this, waiter, nullptr});
+    const auto it = pending.insert(pending.end(), Pending {this, m_tag, waiter, nullptr});
     SleepScope *scope = &m_scope;
     // The node stays put in the list until it is woken, so the iterator stays valid.
     it->timer = m_scope.m_clock.startSingleShot(m_delay, [scope, it] { scope->wake(it, true); });
@@ -22,6 +22,21 @@ void SleepScope::wake(std::list<Pending>::iterator which, bool elapsed)
     // Stopping the timer here is safe even from inside its own callback.
     pending.timer->stop();
     waiter.resume();
+}
+
+void SleepScope::cancel(quint64 tag)
+{
+    if (tag == 0)
+        return;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->tag != tag) {
+            ++it;
+            continue;
+        }
+        wake(it, false);
+        // The woken coroutine may have changed the list: look again from the start.
+        it = m_pending.begin();
+    }
 }
 
 void SleepScope::cancelAll()

@@ -28,7 +28,10 @@ public:
 
     class Awaiter {
     public:
-        Awaiter(SleepScope &scope, std::chrono::milliseconds delay) : m_scope(scope), m_delay(delay) { }
+        Awaiter(SleepScope &scope, std::chrono::milliseconds delay, quint64 tag)
+            : m_scope(scope), m_delay(delay), m_tag(tag)
+        {
+        }
         [[nodiscard]] bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> waiter);
         // True when the time has passed, false when the sleep was cancelled.
@@ -38,11 +41,18 @@ public:
         friend class SleepScope;
         SleepScope &m_scope;
         std::chrono::milliseconds m_delay;
+        quint64 m_tag;
         bool m_elapsed = false;
     };
 
-    [[nodiscard]] Awaiter sleep(std::chrono::milliseconds delay) { return {*this, delay}; }
+    // A tag names the sleep for cancel(); 0 is no name.
+    [[nodiscard]] Awaiter sleep(std::chrono::milliseconds delay, quint64 tag = 0)
+    {
+        return {*this, delay, tag};
+    }
 
+    // Resumes the coroutines sleeping under `tag` (not 0) with false.
+    void cancel(quint64 tag);
     // Resumes every waiting coroutine with false, oldest first. Coroutines that start a new
     // sleep while this runs are resumed as well.
     void cancelAll();
@@ -51,6 +61,7 @@ public:
 private:
     struct Pending {
         Awaiter *awaiter = nullptr;
+        quint64 tag = 0;
         std::coroutine_handle<> waiter;
         std::unique_ptr<Timer> timer;
     };
