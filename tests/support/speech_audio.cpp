@@ -42,6 +42,35 @@ bool synthesizeSpeech(
             && QFile::exists(wavPath);
 }
 
+bool writeSilenceWav(const QString &wavPath, double seconds, int sampleRate)
+{
+    const quint32 dataBytes = quint32(seconds * sampleRate) * 2;
+    QByteArray header;
+    auto put32 = [&header](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            header.append(char((v >> (8 * i)) & 0xFF));
+    };
+    auto put16 = [&header](quint16 v) {
+        header.append(char(v & 0xFF));
+        header.append(char(v >> 8));
+    };
+    header.append("RIFF");
+    put32(36 + dataBytes);
+    header.append("WAVEfmt ");
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(quint32(sampleRate));
+    put32(quint32(sampleRate) * 2);
+    put16(2);
+    put16(16);
+    header.append("data");
+    put32(dataBytes);
+    QFile file(wavPath);
+    return file.open(QIODevice::WriteOnly) && file.write(header) == header.size()
+            && file.write(QByteArray(int(dataBytes), '\0')) == qint64(dataBytes);
+}
+
 bool processEventsUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -17,6 +17,9 @@ namespace vovedi::test {
 bool synthesizeSpeech(const QString &sentence, const QString &wavPath, double leadingSilence = 0.7,
         double trailingSilence = 1.0);
 
+// Writes `seconds` of digital silence as a 16 kHz mono 16-bit WAV file (no tools needed).
+bool writeSilenceWav(const QString &wavPath, double seconds, int sampleRate = 16000);
+
 // Runs the event loop until `done` holds or `timeoutMs` of real time have passed; true when
 // it holds. For work that really happens on other threads (decoding, sound output), never
 // as a stand-in for a timer.

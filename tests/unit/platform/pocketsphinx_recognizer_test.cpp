@@ -119,3 +119,79 @@ TEST_F(RecognizerFixture, DictationModelHearsTheSentence)
     ASSERT_TRUE(test::processEventsUntil([&] { return report.ended(); }));
     EXPECT_TRUE(report.finalWords().contains(QStringLiteral("feel"))) << report.finalWords().toStdString();
 }
+
+TEST_F(RecognizerFixture, SilenceEndsTheSessionByThePauseLimitWithoutResults)
+{
+    const QString silence = s_audio->filePath(QStringLiteral("silence.wav"));
+    ASSERT_TRUE(test::writeSilenceWav(silence, 0.5));
+    auto recognizer = makeRecognizer(&silence);
+    ASSERT_TRUE(initialize(*recognizer));
+    ASSERT_TRUE(listen(*recognizer));
+    ASSERT_TRUE(test::processEventsUntil([&] { return report.ended(); }));
+    EXPECT_EQ(report.events,
+            (QStringList {QStringLiteral("status:listening"), QStringLiteral("status:notListening"),
+                    QStringLiteral("status:done")}));
+}
+
+TEST_F(RecognizerFixture, StopDeliversWhatWasHeardAndCancelDropsIt)
+{
+    // Paced in real time, so the session is surely still running when it is stopped.
+    PocketSphinxRecognizer::Options options;
+    options.decoder.jsgfGrammar = kGrammar;
+    options.makeAudioSource = [] { return std::make_unique<WavFileAudioSource>(s_sentence, 4.0); };
+    PocketSphinxRecognizer recognizer(std::move(options));
+    ASSERT_TRUE(initialize(recognizer));
+
+    ASSERT_TRUE(listen(recognizer));
+    EXPECT_FALSE(listen(recognizer)); // one session at a time
+    ASSERT_TRUE(test::processEventsUntil(
+            [&] { return !report.events.filter(QStringLiteral("partial:")).isEmpty(); }));
+    test::run(recognizer.stop());
+    EXPECT_FALSE(recognizer.isListening());
+    EXPECT_EQ(report.events.filter(QStringLiteral("final:")).size(), 1);
+    EXPECT_EQ(report.statuses().mid(1),
+            (QStringList {QStringLiteral("status:notListening"), QStringLiteral("status:done")}));
+
+    report = {};
+    ASSERT_TRUE(listen(recognizer));
+    ASSERT_TRUE(test::processEventsUntil(
+            [&] { return !report.events.filter(QStringLiteral("partial:")).isEmpty(); }));
+    test::run(recognizer.cancel());
+    EXPECT_TRUE(report.events.filter(QStringLiteral("final:")).isEmpty());
+    EXPECT_TRUE(report.ended());
+}
+
+TEST_F(RecognizerFixture, ListenLimitEndsALongSession)
+{
+    auto recognizer = makeRecognizer(&s_sentence);
+    ASSERT_TRUE(initialize(*recognizer));
+    SpeechListenOptions options;
+    options.listenFor = std::chrono::milliseconds(1200); // ends before the sentence does
+    ASSERT_TRUE(listen(*recognizer, options));
+    ASSERT_TRUE(test::processEventsUntil([&] { return report.ended(); }));
+    EXPECT_FALSE(report.finalWords().contains(QStringLiteral("work")));
+}
+
+TEST_F(RecognizerFixture, NoModelOrNoAudioMeansUnavailable)
+{
+    const QString missing = s_audio->filePath(QStringLiteral("no-such.wav"));
+    struct Case {
+        const char *name;
+        QString modelDir;
+        const QString *file;
+    };
+    const Case cases[] = {
+            {"no model", s_audio->filePath(QStringLiteral("no-model")), &s_sentence},
+            {"no audio input", PocketSphinxDecoder::defaultModelDir(), &missing},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PocketSphinxRecognizer::Options options;
+        options.decoder.modelDir = c.modelDir;
+        options.makeAudioSource
+                = [file = c.file] { return std::make_unique<WavFileAudioSource>(*file, 0.0); };
+        PocketSphinxRecognizer recognizer(std::move(options));
+        EXPECT_FALSE(initialize(recognizer));
+        EXPECT_FALSE(listen(recognizer));
+    }
+}
