@@ -106,6 +106,7 @@ QCoro::Task<int> DesktopTextToSpeech::speak(QString text)
     if (text.trimmed().isEmpty())
         co_return 0;
     m_speakAnswer.reset();
+    m_stopRequested = false;
     const quint64 wait = ++m_waitSerial;
     m_engine->say(text);
     if (!m_speakAnswer)
@@ -126,6 +127,7 @@ QCoro::Task<void> DesktopTextToSpeech::stop()
     if (!m_engine || m_engine->state() != QTextToSpeech::Speaking)
         co_return;
     const quint64 wait = ++m_waitSerial;
+    m_stopRequested = true;
     m_engine->stop();
     if (m_engine->state() == QTextToSpeech::Speaking)
         startDeadline(wait, kStopTimeout);
@@ -148,7 +150,9 @@ void DesktopTextToSpeech::onStateChanged(QTextToSpeech::State state)
         qCWarning(lcTts).noquote() << QStringLiteral("Text-to-speech error: ") + reason;
         if (m_onError)
             m_onError(reason);
-    } else if (state == QTextToSpeech::Ready && previous == QTextToSpeech::Speaking && m_onCompletion) {
+    } else if (state == QTextToSpeech::Ready && previous == QTextToSpeech::Speaking && !m_stopRequested
+            && m_onCompletion) {
+        // Spoken to its end (a stopped utterance is not complete).
         m_onCompletion();
     }
     m_stateWaiters.notifyAll();

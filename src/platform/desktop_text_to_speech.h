@@ -56,6 +56,7 @@ private:
     std::optional<int> m_speakAnswer;
     quint64 m_waitSerial = 0;
     quint64 m_expiredWait = 0;
+    bool m_stopRequested = false;
     bool m_closing = false;
     WaitList m_stateWaiters;
 };

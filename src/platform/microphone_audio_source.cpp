@@ -41,6 +41,7 @@ bool MicrophoneAudioSource::start()
     m_audio = new QAudioSource(device, recognizerFormat(), this);
     // A tenth of a second per read keeps partial results lively without waking too often.
     m_audio->setBufferSize(kSampleRate * kBytesPerSample / 10 * 4);
+    m_pendingByte.clear();
     m_device = m_audio->start();
     if (!m_device || m_audio->error() != QAudio::NoError) {
         m_error = QStringLiteral("error_audio_error: could not open ") + device.description();
@@ -75,9 +76,11 @@ void MicrophoneAudioSource::readAvailable()
 {
     if (!m_device)
         return;
+    // readAll(), not read(bytesAvailable()): the PulseAudio input reports nothing available.
+    QByteArray bytes = m_pendingByte + m_device->readAll();
     // Whole samples only; an odd byte waits for its partner.
-    const qint64 available = m_device->bytesAvailable();
-    const QByteArray bytes = m_device->read(available - available % kBytesPerSample);
+    m_pendingByte = bytes.size() % kBytesPerSample ? bytes.right(1) : QByteArray();
+    bytes.chop(m_pendingByte.size());
     if (!bytes.isEmpty())
         Q_EMIT samplesReady(bytes);
 }

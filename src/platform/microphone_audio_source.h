@@ -31,6 +31,7 @@ private:
 
     QAudioSource *m_audio = nullptr;
     QPointer<QIODevice> m_device;
+    QByteArray m_pendingByte;
     QString m_error;
 };
 
