@@ -67,10 +67,8 @@ void ExchangeHistory::append(const Json &record)
     // save (QString already turns a lone surrogate into "?").
     const std::string text = record.dump(-1, ' ', false, Json::error_handler_t::replace);
 
-    if (m_openChunk.size() >= kChunkBytes) {
-        m_sealedChunks.push_back(std::make_shared<const std::string>(std::move(m_openChunk)));
-        m_openChunk = std::string();
-    }
+    if (m_openChunk.size() >= kOpenChunkBytes)
+        sealOpenChunk();
     if (m_count > 0)
         m_openChunk += ',';
     m_openChunk += text;
@@ -89,6 +87,26 @@ void ExchangeHistory::append(const Json &record)
         m_recent.pop_front();
 }
 
+void ExchangeHistory::sealOpenChunk()
+{
+    m_sealedChunks[0].push_back(std::make_shared<const std::string>(std::move(m_openChunk)));
+    m_openChunk = std::string();
+    for (size_t size = 0; size + 1 < kChunkSizes; ++size) {
+        std::vector<Chunk> &chunks = m_sealedChunks[size];
+        if (chunks.size() < kChunksPerJoin)
+            break;
+        size_t bytes = 0;
+        for (const Chunk &chunk : chunks)
+            bytes += chunk->size();
+        std::string joined;
+        joined.reserve(bytes);
+        for (const Chunk &chunk : chunks)
+            joined += *chunk;
+        chunks.clear();
+        m_sealedChunks[size + 1].push_back(std::make_shared<const std::string>(std::move(joined)));
+    }
+}
+
 double ExchangeHistory::averageMessageLength() const
 {
     return m_count == 0 ? 0.0 : static_cast<double>(m_messageLengthSum) / static_cast<double>(m_count);
@@ -102,9 +120,13 @@ double ExchangeHistory::averageResponseLength() const
 TextPieces ExchangeHistory::toText() const
 {
     TextPieces text;
-    text.pieces.reserve(m_sealedChunks.size() + 3);
+    size_t count = 3;
+    for (const std::vector<Chunk> &chunks : m_sealedChunks)
+        count += chunks.size();
+    text.pieces.reserve(count);
     text.pieces.push_back(openBracket());
-    text.pieces.insert(text.pieces.end(), m_sealedChunks.begin(), m_sealedChunks.end());
+    for (auto chunks = m_sealedChunks.rbegin(); chunks != m_sealedChunks.rend(); ++chunks)
+        text.pieces.insert(text.pieces.end(), chunks->begin(), chunks->end());
     if (!m_openChunk.empty())
         text.pieces.push_back(std::make_shared<const std::string>(m_openChunk));
     text.pieces.push_back(closeBracket());

@@ -3,8 +3,11 @@
 // The learning service's record of every exchange, held the way it is stored: as the compact
 // JSON text of an array of exchange records. Appending one exchange costs the same whether the
 // history holds ten records or a hundred thousand:
-//  - the text lives in immutable chunks of about 64 KiB; a save shares the finished chunks
-//    with the preference store (TextPieces) and copies only the open one;
+//  - the text lives in immutable chunks; a save shares the finished chunks with the
+//    preference store (TextPieces) and copies only the open one, at most about 16 KiB. Every
+//    16 finished chunks are joined into one of about 256 KiB, so a save hands over some 150
+//    pieces for 100,000 exchanges. Larger joins would mean fewer pieces but a pause of several
+//    milliseconds now and then, most of it spent faulting in fresh memory;
 //  - the two lengths are summed as records arrive, so the averages need no scan;
 //  - the last few records are kept decoded for the weighted reply choice.
 //
@@ -17,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -61,9 +65,16 @@ public:
     [[nodiscard]] std::string toJsonText() const;
 
 private:
-    static constexpr size_t kChunkBytes = 64 * 1024;
+    using Chunk = std::shared_ptr<const std::string>;
+    static constexpr size_t kOpenChunkBytes = 16 * 1024;
+    static constexpr size_t kChunksPerJoin = 16;
+    // Sizes of about 16 KiB and 256 KiB; the last size is never joined further.
+    static constexpr size_t kChunkSizes = 2;
 
-    std::vector<std::shared_ptr<const std::string>> m_sealedChunks;
+    void sealOpenChunk();
+
+    // By size, smallest first; every chunk of a larger size is older than every smaller one.
+    std::array<std::vector<Chunk>, kChunkSizes> m_sealedChunks;
     std::string m_openChunk;
     qint64 m_count = 0;
     qint64 m_messageLengthSum = 0;
