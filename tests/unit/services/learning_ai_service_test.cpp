@@ -227,7 +227,7 @@ TEST(LearningAiService, ResponsesAreSimilarWhenTheyShareThreeLongWordsAndAreClos
 TEST(LearningAiService, TopicsAndCategoriesAreSubstringTestsInOrder)
 {
     struct TopicCase {
-        const char *text;
+        const char *text = nullptr;
         QStringList topics;
     };
     const TopicCase topicCases[] = {
