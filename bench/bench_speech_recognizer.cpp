@@ -61,9 +61,10 @@ const QByteArray &speech()
         if (!run(QStringLiteral("espeak-ng"),
                     {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, text})
                 || !run(QStringLiteral("sox"),
-                        {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                                QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), wav,
-                                QStringLiteral("pad"), QStringLiteral("0.5"), QStringLiteral("1.0")})) {
+                        {QStringLiteral("-D"), raw, QStringLiteral("-r"), QStringLiteral("16000"),
+                                QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                                QStringLiteral("16"), wav, QStringLiteral("pad"), QStringLiteral("0.5"),
+                                QStringLiteral("1.0")})) {
             std::fprintf(stderr, "espeak-ng and sox are needed to synthesise the benchmark's speech\n");
             return QByteArray();
         }

@@ -2,7 +2,11 @@
 
 #include "app/startup.h"
 #include "core/logging.h"
+#include "platform/desktop_text_to_speech.h"
+#include "platform/pocketsphinx_recognizer.h"
+#include "services/call_service.h"
 #include "services/learning_ai_service.h"
+#include "services/local_ai_reply_engine.h"
 #include "services/local_ai_service.h"
 #include "theme/theme_provider.h"
 
@@ -10,6 +14,17 @@
 #include <QQmlEngine>
 
 namespace vovedi {
+
+std::unique_ptr<SpeechRecognizer> makeDesktopSpeechRecognizer()
+{
+    return std::make_unique<PocketSphinxRecognizer>();
+}
+
+std::unique_ptr<TextToSpeech> makeDesktopTextToSpeech()
+{
+    return std::make_unique<DesktopTextToSpeech>();
+}
+
 namespace {
 
 constexpr auto kServicesProperty = "_vovediAppServices";
@@ -19,7 +34,9 @@ constexpr auto kServicesProperty = "_vovediAppServices";
 AppServices::AppServices(Foundation foundation)
     : m_paths(std::move(foundation.paths)),
       m_clock(std::move(foundation.clock)),
-      m_random(std::move(foundation.random))
+      m_random(std::move(foundation.random)),
+      m_speechRecognizer(std::move(foundation.speechRecognizer)),
+      m_makeTextToSpeech(std::move(foundation.makeTextToSpeech))
 {
     if (!m_paths.ensureExist())
         qCWarning(lcApp).noquote() << QStringLiteral("Could not create the data directories under ")
@@ -45,6 +62,11 @@ void AppServices::registerServices()
 {
     // In this order; each is built on its first lookup.
     m_registry.add<ThemeProvider>([this] { return std::make_unique<ThemeProvider>(*m_store); });
+    // 12th and last: the voice call.
+    m_registry.add<CallService>([this] {
+        return std::make_unique<CallService>(CallService::Dependencies {*m_store, *m_clock, *m_random,
+                *m_speechRecognizer, m_makeTextToSpeech(), std::make_unique<LocalAiReplyEngine>(localAi())});
+    });
 }
 
 QCoro::Task<void> AppServices::initialize()

@@ -9,9 +9,12 @@
 #include "core/preference_store.h"
 #include "core/random_source.h"
 #include "platform/app_paths.h"
+#include "platform/speech_recognizer.h"
+#include "platform/text_to_speech.h"
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class QJSEngine;
@@ -22,6 +25,10 @@ namespace vovedi {
 class LearningAiService;
 class LocalAiService;
 
+// The desktop's speech: pocketsphinx on the default microphone, and flite through QtTextToSpeech.
+[[nodiscard]] std::unique_ptr<SpeechRecognizer> makeDesktopSpeechRecognizer();
+[[nodiscard]] std::unique_ptr<TextToSpeech> makeDesktopTextToSpeech();
+
 class AppServices {
 public:
     // What the services are built on. Tests replace the clock and the random source.
@@ -29,6 +36,10 @@ public:
         AppPaths paths;
         std::unique_ptr<Clock> clock = std::make_unique<RealClock>();
         std::unique_ptr<RandomSource> random = std::make_unique<SystemRandom>();
+        // The voice call's recogniser (one microphone, one recogniser).
+        std::unique_ptr<SpeechRecognizer> speechRecognizer = makeDesktopSpeechRecognizer();
+        // Makes a text-to-speech engine for each service that speaks with its own voice.
+        std::function<std::unique_ptr<TextToSpeech>()> makeTextToSpeech = makeDesktopTextToSpeech;
     };
 
     explicit AppServices(Foundation foundation);
@@ -40,6 +51,7 @@ public:
     [[nodiscard]] PreferenceStore &store() { return *m_store; }
     [[nodiscard]] Clock &clock() { return *m_clock; }
     [[nodiscard]] RandomSource &random() { return *m_random; }
+    [[nodiscard]] SpeechRecognizer &speechRecognizer() { return *m_speechRecognizer; }
     [[nodiscard]] ServiceRegistry &registry() { return m_registry; }
 
     template<typename Service> [[nodiscard]] Service &get() { return m_registry.get<Service>(); }
@@ -66,6 +78,9 @@ private:
     // which they write to. The engine goes before the learning service it calls.
     std::unique_ptr<LearningAiService> m_learningAi;
     std::unique_ptr<LocalAiService> m_localAi;
+    // Before the registry: the call service listens through it until it is disposed.
+    std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
+    std::function<std::unique_ptr<TextToSpeech>()> m_makeTextToSpeech;
     ServiceRegistry m_registry; // after the store: services are disposed before it
 };
 

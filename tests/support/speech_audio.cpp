@@ -35,10 +35,10 @@ bool synthesizeSpeech(
     return runTool(QStringLiteral("espeak-ng"),
                    {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-w"), raw, sentence})
             && runTool(QStringLiteral("sox"),
-                    {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
-                            QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), wavPath,
-                            QStringLiteral("pad"), QString::number(leadingSilence),
-                            QString::number(trailingSilence)})
+                    {QStringLiteral("-D"), raw, QStringLiteral("-r"), QStringLiteral("16000"),
+                            QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+                            QStringLiteral("16"), wavPath, QStringLiteral("pad"),
+                            QString::number(leadingSilence), QString::number(trailingSilence)})
             && QFile::exists(wavPath);
 }
 

@@ -12,8 +12,8 @@ namespace vovedi::test {
 
 // Whether espeak-ng and sox are installed.
 [[nodiscard]] bool canSynthesizeSpeech();
-// Writes `sentence` to `wavPath` with `leadingSilence` and `trailingSilence` seconds around it.
-// False when a tool failed.
+// Writes `sentence` to `wavPath` (the same bytes every time: sox's dither is off) with `leadingSilence` and
+// `trailingSilence` seconds around it. False when a tool failed.
 bool synthesizeSpeech(const QString &sentence, const QString &wavPath, double leadingSilence = 0.7,
         double trailingSilence = 1.0);
 
