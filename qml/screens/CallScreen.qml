@@ -44,6 +44,7 @@ Page {
 
     CallScreenState {
         id: callState
+        objectName: "callScreenState"
         callService: CallService
         onMessage: (text, kind, durationMs) => messageBar.show(text, kind, durationMs)
     }
@@ -82,122 +83,114 @@ Page {
         }
     }
 
-    Loader {
-        objectName: "callBody"
-        anchors.fill: parent
-        sourceComponent: callState.showsStartView ? startView : callView
-    }
-
     // --- Start view ---------------------------------------------------------------------------
 
-    Component {
-        id: startView
+    Flickable {
+        objectName: "startView"
+        anchors.fill: parent
+        visible: callState.showsStartView
+        contentHeight: startColumn.implicitHeight + 48
+        clip: true
+        ScrollIndicator.vertical: ScrollIndicator {}
 
-        Flickable {
-            objectName: "startView"
-            contentHeight: startColumn.implicitHeight + 48
-            clip: true
-            ScrollIndicator.vertical: ScrollIndicator {}
+        ColumnLayout {
+            id: startColumn
+            width: Math.min(parent.width - 48, 560)
+            x: (parent.width - width) / 2
+            y: 24
+            spacing: 16
 
-            ColumnLayout {
-                id: startColumn
-                width: Math.min(parent.width - 48, 560)
-                x: (parent.width - width) / 2
-                y: 24
-                spacing: 16
-
-                CompanionAvatar {
-                    objectName: "startAvatar"
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 24
-                    size: 180
+            CompanionAvatar {
+                objectName: "startAvatar"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 24
+                size: 180
+            }
+            Label {
+                text: "Call Vovedi"
+                font: Theme.headlineMedium
+                color: Theme.textPrimary
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Label {
+                text: "Have a voice conversation with your AI companion"
+                font: Theme.bodyLarge
+                color: root.grey
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
+            Button {
+                id: startButton
+                objectName: "startCallButton"
+                text: "Start Call"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                Layout.preferredHeight: 56
+                Layout.preferredWidth: 220
+                Material.background: root.green
+                Material.foreground: "white"
+                icon.width: 0
+                contentItem: RowLayout {
+                    spacing: 10
+                    Item { Layout.fillWidth: true }
+                    Icon { name: "call"; color: "white" }
+                    Label { text: startButton.text; color: "white"; font: Theme.titleMedium }
+                    Item { Layout.fillWidth: true }
                 }
-                Label {
-                    text: "Call Vovedi"
-                    font: Theme.headlineMedium
-                    color: Theme.textPrimary
-                    Layout.alignment: Qt.AlignHCenter
-                }
-                Label {
-                    text: "Have a voice conversation with your AI companion"
-                    font: Theme.bodyLarge
-                    color: root.grey
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: Text.AlignHCenter
+                onClicked: callState.startCall()
+            }
+
+            // Recent calls: only when the log holds some.
+            Label {
+                objectName: "recentCallsHeading"
+                visible: recentCalls.count > 0
+                text: "Recent Calls"
+                font: Theme.titleLarge
+                color: Theme.textPrimary
+                Layout.topMargin: 24
+            }
+            Repeater {
+                id: recentCalls
+                objectName: "recentCalls"
+                model: callState.recentCalls
+
+                delegate: Pane {
+                    id: card
+                    required property var modelData
+                    objectName: "recentCall"
                     Layout.fillWidth: true
-                }
-                Button {
-                    id: startButton
-                    objectName: "startCallButton"
-                    text: "Start Call"
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 8
-                    Layout.preferredHeight: 56
-                    Layout.preferredWidth: 220
-                    Material.background: root.green
-                    Material.foreground: "white"
-                    icon.width: 0
-                    contentItem: RowLayout {
-                        spacing: 10
-                        Item { Layout.fillWidth: true }
-                        Icon { name: "call"; color: "white" }
-                        Label { text: startButton.text; color: "white"; font: Theme.titleMedium }
-                        Item { Layout.fillWidth: true }
-                    }
-                    onClicked: callState.startCall()
-                }
+                    padding: 12
+                    Material.elevation: Theme.cardElevation
+                    Material.background: Theme.surface
 
-                // Recent calls: only when the log holds some.
-                Label {
-                    objectName: "recentCallsHeading"
-                    visible: recentCalls.count > 0
-                    text: "Recent Calls"
-                    font: Theme.titleLarge
-                    color: Theme.textPrimary
-                    Layout.topMargin: 24
-                }
-                Repeater {
-                    id: recentCalls
-                    objectName: "recentCalls"
-                    model: callState.recentCalls
-
-                    delegate: Pane {
-                        id: card
-                        required property var modelData
-                        objectName: "recentCall"
-                        Layout.fillWidth: true
-                        padding: 12
-                        Material.elevation: Theme.cardElevation
-                        Material.background: Theme.surface
-
-                        RowLayout {
-                            anchors.fill: parent
-                            spacing: 14
-                            Rectangle {
-                                width: 40
-                                height: 40
-                                radius: 20
-                                color: root.green
-                                Icon { anchors.centerIn: parent; name: "call"; size: 20; color: "white" }
-                            }
-                            ColumnLayout {
-                                spacing: 2
-                                Layout.fillWidth: true
-                                Label {
-                                    objectName: "recentCallTitle"
-                                    text: card.modelData.title
-                                    font: Theme.titleMedium
-                                    color: Theme.textPrimary
-                                }
-                                Label {
-                                    objectName: "recentCallSubtitle"
-                                    text: card.modelData.subtitle
-                                    font: Theme.bodyMedium
-                                    color: Theme.textSecondary
-                                }
-                            }
-                            Icon { name: "call"; size: 20; color: root.grey }
+                    RowLayout {
+                        anchors.fill: parent
+                        spacing: 14
+                        Rectangle {
+                            width: 40
+                            height: 40
+                            radius: 20
+                            color: root.green
+                            Icon { anchors.centerIn: parent; name: "call"; size: 20; color: "white" }
                         }
+                        ColumnLayout {
+                            spacing: 2
+                            Layout.fillWidth: true
+                            Label {
+                                objectName: "recentCallTitle"
+                                text: card.modelData.title
+                                font: Theme.titleMedium
+                                color: Theme.textPrimary
+                            }
+                            Label {
+                                objectName: "recentCallSubtitle"
+                                text: card.modelData.subtitle
+                                font: Theme.bodyMedium
+                                color: Theme.textSecondary
+                            }
+                        }
+                        Icon { name: "call"; size: 20; color: root.grey }
                     }
                 }
             }
@@ -206,158 +199,156 @@ Page {
 
     // --- In-call view -------------------------------------------------------------------------
 
-    Component {
-        id: callView
+    ColumnLayout {
+        objectName: "callView"
+        anchors.fill: parent
+        visible: !callState.showsStartView
+        spacing: 0
 
         ColumnLayout {
-            objectName: "callView"
-            spacing: 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 24
+            spacing: 16
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+            Label {
+                objectName: "statusText"
+                text: callState.statusText
+                color: root.toneColor(callState.statusTone)
+                font: Theme.titleLarge
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+            }
+            CompanionAvatar {
+                objectName: "callAvatar"
+                animated: callState.avatarAnimated
+                pulse: root.pulse
+                size: 160
+                Layout.alignment: Qt.AlignHCenter
                 Layout.margins: 24
-                spacing: 16
-
+            }
+            Label {
+                objectName: "durationText"
+                text: callState.durationText
+                font.pixelSize: 32
+                font.bold: true
+                font.family: Theme.headlineLarge.family
+                color: root.grey
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Rectangle {
+                objectName: "liveTextBox"
+                visible: callState.liveText.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: liveText.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
                 Label {
-                    objectName: "statusText"
-                    text: callState.statusText
-                    color: root.toneColor(callState.statusTone)
-                    font: Theme.titleLarge
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 8
-                }
-                CompanionAvatar {
-                    objectName: "callAvatar"
-                    animated: callState.avatarAnimated
-                    pulse: root.pulse
-                    size: 160
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.margins: 24
-                }
-                Label {
-                    objectName: "durationText"
-                    text: callState.durationText
-                    font.pixelSize: 32
-                    font.bold: true
-                    font.family: Theme.headlineLarge.family
-                    color: root.grey
-                    Layout.alignment: Qt.AlignHCenter
-                }
-                Rectangle {
-                    objectName: "liveTextBox"
-                    visible: callState.liveText.length > 0
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: liveText.implicitHeight + 24
-                    radius: 12
-                    color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
-                    Label {
-                        id: liveText
-                        objectName: "liveText"
-                        anchors.fill: parent
-                        anchors.margins: 12
-                        text: callState.liveText
-                        font.italic: true
-                        font.pixelSize: Theme.bodyLarge.pixelSize
-                        color: Theme.textPrimary
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                }
-                ListView {
-                    objectName: "transcript"
-                    visible: count > 0
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    clip: true
-                    spacing: 8
-                    model: callState.transcript
-                    ScrollIndicator.vertical: ScrollIndicator {}
-
-                    delegate: RowLayout {
-                        id: line
-                        required property var modelData
-                        width: ListView.view.width
-                        spacing: 8
-                        Icon {
-                            name: line.modelData.isUser ? "person" : "psychology"
-                            size: 18
-                            color: line.modelData.isUser ? root.blue : Theme.primary
-                            Layout.alignment: Qt.AlignTop
-                        }
-                        Label {
-                            objectName: "transcriptLine"
-                            text: line.modelData.content
-                            wrapMode: Text.Wrap
-                            font: Theme.bodyMedium
-                            color: line.modelData.isUser ? root.blue : Theme.textPrimary
-                            Layout.fillWidth: true
-                        }
-                    }
-                }
-                // Keeps the upper part centred while there is no transcript.
-                Item {
-                    visible: callState.transcript.length === 0
-                    Layout.fillHeight: true
+                    id: liveText
+                    objectName: "liveText"
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    text: callState.liveText
+                    font.italic: true
+                    font.pixelSize: Theme.bodyLarge.pixelSize
+                    color: Theme.textPrimary
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
                 }
             }
-
-            // The control bar.
-            Pane {
-                objectName: "callControls"
+            ListView {
+                objectName: "transcript"
+                visible: count > 0
                 Layout.fillWidth: true
-                padding: 20
-                Material.background: Theme.surface
-                Material.elevation: 4
+                Layout.fillHeight: true
+                clip: true
+                spacing: 8
+                model: callState.transcript
+                ScrollIndicator.vertical: ScrollIndicator {}
 
-                RowLayout {
-                    anchors.fill: parent
-
-                    Item { Layout.fillWidth: true }
-                    RoundButton {
-                        objectName: "sendButton"
-                        enabled: callState.canSend
-                        flat: true
-                        contentItem: Icon { name: "send"; color: root.green; opacity: parent.enabled ? 1 : 0.35 }
-                        ToolTip.text: "Send"
-                        ToolTip.visible: hovered
-                        onClicked: callState.sendCurrentTranscript()
+                delegate: RowLayout {
+                    id: line
+                    required property var modelData
+                    width: ListView.view.width
+                    spacing: 8
+                    Icon {
+                        name: line.modelData.isUser ? "person" : "psychology"
+                        size: 18
+                        color: line.modelData.isUser ? root.blue : Theme.primary
+                        Layout.alignment: Qt.AlignTop
                     }
-                    Item { Layout.fillWidth: true }
-                    RoundButton {
-                        objectName: "interruptButton"
-                        enabled: callState.canInterrupt
-                        flat: true
-                        contentItem: Icon { name: "pan_tool"; color: root.orange; opacity: parent.enabled ? 1 : 0.35 }
-                        ToolTip.text: "Interrupt"
-                        ToolTip.visible: hovered
-                        onClicked: callState.interrupt()
+                    Label {
+                        objectName: "transcriptLine"
+                        text: line.modelData.content
+                        wrapMode: Text.Wrap
+                        font: Theme.bodyMedium
+                        color: line.modelData.isUser ? root.blue : Theme.textPrimary
+                        Layout.fillWidth: true
                     }
-                    Item { Layout.fillWidth: true }
-                    Item {
-                        implicitWidth: 72
-                        implicitHeight: 72
-                        // The red glow around the end-call button.
-                        Rectangle {
-                            anchors.centerIn: parent
-                            width: 88
-                            height: 88
-                            radius: 44
-                            color: Qt.rgba(root.red.r, root.red.g, root.red.b, 0.25)
-                        }
-                        RoundButton {
-                            objectName: "endCallButton"
-                            anchors.fill: parent
-                            Material.background: root.red
-                            contentItem: Icon { name: "call_end"; color: "white"; size: 32 }
-                            ToolTip.text: "End call"
-                            ToolTip.visible: hovered
-                            onClicked: callState.endCall()
-                        }
-                    }
-                    Item { Layout.fillWidth: true }
                 }
+            }
+            // Keeps the upper part centred while there is no transcript.
+            Item {
+                visible: callState.transcript.length === 0
+                Layout.fillHeight: true
+            }
+        }
+
+        // The control bar.
+        Pane {
+            objectName: "callControls"
+            Layout.fillWidth: true
+            padding: 20
+            Material.background: Theme.surface
+            Material.elevation: 4
+
+            RowLayout {
+                anchors.fill: parent
+
+                Item { Layout.fillWidth: true }
+                RoundButton {
+                    objectName: "sendButton"
+                    enabled: callState.canSend
+                    flat: true
+                    contentItem: Icon { name: "send"; color: root.green; opacity: parent.enabled ? 1 : 0.35 }
+                    ToolTip.text: "Send"
+                    ToolTip.visible: hovered
+                    onClicked: callState.sendCurrentTranscript()
+                }
+                Item { Layout.fillWidth: true }
+                RoundButton {
+                    objectName: "interruptButton"
+                    enabled: callState.canInterrupt
+                    flat: true
+                    contentItem: Icon { name: "pan_tool"; color: root.orange; opacity: parent.enabled ? 1 : 0.35 }
+                    ToolTip.text: "Interrupt"
+                    ToolTip.visible: hovered
+                    onClicked: callState.interrupt()
+                }
+                Item { Layout.fillWidth: true }
+                Item {
+                    implicitWidth: 72
+                    implicitHeight: 72
+                    // The red glow around the end-call button.
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 88
+                        height: 88
+                        radius: 44
+                        color: Qt.rgba(root.red.r, root.red.g, root.red.b, 0.25)
+                    }
+                    RoundButton {
+                        objectName: "endCallButton"
+                        anchors.fill: parent
+                        Material.background: root.red
+                        contentItem: Icon { name: "call_end"; color: "white"; size: 32 }
+                        ToolTip.text: "End call"
+                        ToolTip.visible: hovered
+                        onClicked: callState.endCall()
+                    }
+                }
+                Item { Layout.fillWidth: true }
             }
         }
     }
