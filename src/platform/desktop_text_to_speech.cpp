@@ -1,7 +1,9 @@
 #include "platform/desktop_text_to_speech.h"
 
-#include <QLocale>
+#include <QCoreApplication>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcTts, "vovedi.tts")
@@ -16,29 +18,70 @@ constexpr std::chrono::milliseconds kStopTimeout {1000};
 
 } // namespace
 
-DesktopTextToSpeech::DesktopTextToSpeech(QString engineName, QObject *parent) : QObject(parent)
+// The one engine of a given name for the whole application, and the instance whose utterance
+// it is speaking. A child of the application object, so it goes with it.
+class DesktopTextToSpeech::SharedEngine : public QObject {
+public:
+    ~SharedEngine() override
+    {
+        // Qt 6.4's flite engine crashes when it is destroyed in mid-sentence; at the very end
+        // of the application it is left to the operating system instead.
+        if (state == QTextToSpeech::Speaking) {
+            engine->stop();
+            engine->setParent(nullptr);
+        }
+    }
+
+    QTextToSpeech *engine = nullptr;
+    QTextToSpeech::State state = QTextToSpeech::Ready;
+    DesktopTextToSpeech *speaker = nullptr;
+
+    static SharedEngine *forName(const QString &name)
+    {
+        static QHash<QString, QPointer<SharedEngine>> engines;
+        if (SharedEngine *existing = engines.value(name))
+            return existing;
+        if (!QTextToSpeech::availableEngines().contains(name)) {
+            qCWarning(lcTts).noquote() << QStringLiteral("Text-to-speech engine not available: ") + name;
+            return nullptr;
+        }
+        auto *shared = new SharedEngine(QCoreApplication::instance());
+        shared->engine = new QTextToSpeech(name, shared);
+        if (shared->engine->state() == QTextToSpeech::Error) {
+            qCWarning(lcTts).noquote() << QStringLiteral("Text-to-speech engine failed to start: ")
+                            + shared->engine->errorString();
+            delete shared;
+            return nullptr;
+        }
+        shared->state = shared->engine->state();
+        connect(shared->engine, &QTextToSpeech::stateChanged, shared, [shared](QTextToSpeech::State state) {
+            const QTextToSpeech::State previous = std::exchange(shared->state, state);
+            if (shared->speaker)
+                shared->speaker->onStateChanged(previous, state);
+        });
+        // Silent before the application object takes it down.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, shared,
+                [shared] { shared->engine->stop(); });
+        engines.insert(name, shared);
+        return shared;
+    }
+
+private:
+    using QObject::QObject;
+};
+
+DesktopTextToSpeech::DesktopTextToSpeech(QString engineName, QObject *parent)
+    : QObject(parent), m_shared(SharedEngine::forName(engineName))
 {
-    if (!QTextToSpeech::availableEngines().contains(engineName)) {
-        qCWarning(lcTts).noquote() << QStringLiteral("Text-to-speech engine not available: ") + engineName;
-        return;
-    }
-    m_engine = new QTextToSpeech(engineName, this);
-    if (m_engine->state() == QTextToSpeech::Error) {
-        qCWarning(lcTts).noquote() << QStringLiteral("Text-to-speech engine failed to start: ")
-                        + m_engine->errorString();
-        delete std::exchange(m_engine, nullptr);
-        return;
-    }
-    m_previousState = m_engine->state();
-    connect(m_engine, &QTextToSpeech::stateChanged, this, &DesktopTextToSpeech::onStateChanged);
 }
 
 DesktopTextToSpeech::~DesktopTextToSpeech()
 {
     m_closing = true;
-    if (m_engine) {
-        m_engine->disconnect(this);
-        m_engine->stop();
+    if (m_shared && ownsUtterance()) {
+        m_shared->speaker = nullptr;
+        if (m_shared->engine->state() == QTextToSpeech::Speaking)
+            m_shared->engine->stop();
     }
     m_stateWaiters.notifyAll();
 }
@@ -64,51 +107,64 @@ double DesktopTextToSpeech::toQtVolume(double volume)
     return std::clamp(volume, 0.0, 1.0);
 }
 
+QTextToSpeech *DesktopTextToSpeech::engine() const
+{
+    return m_shared ? m_shared->engine : nullptr;
+}
+
+bool DesktopTextToSpeech::ownsUtterance() const
+{
+    return m_shared && m_shared->speaker == this;
+}
+
 void DesktopTextToSpeech::setLanguage(const QString &language)
 {
-    if (!m_engine)
+    if (!m_shared)
         return;
     const QLocale wanted(QString(language).replace(QLatin1Char('-'), QLatin1Char('_')));
-    for (const QLocale &offered : m_engine->availableLocales()) {
+    for (const QLocale &offered : engine()->availableLocales()) {
         if (offered.language() == wanted.language() && offered.territory() == wanted.territory()) {
-            m_engine->setLocale(offered);
+            m_locale = offered;
             return;
         }
     }
     qCInfo(lcTts).noquote() << QStringLiteral("Text-to-speech has no voice for ") + language
-                    + QStringLiteral(", keeping ") + m_engine->locale().name();
-}
-
-void DesktopTextToSpeech::setSpeechRate(double rate)
-{
-    if (m_engine)
-        m_engine->setRate(toQtRate(rate));
-}
-
-void DesktopTextToSpeech::setVolume(double volume)
-{
-    if (m_engine)
-        m_engine->setVolume(toQtVolume(volume));
-}
-
-void DesktopTextToSpeech::setPitch(double pitch)
-{
-    if (m_engine)
-        m_engine->setPitch(toQtPitch(pitch));
+                    + QStringLiteral(", keeping ") + engine()->locale().name();
 }
 
 QCoro::Task<int> DesktopTextToSpeech::speak(QString text)
 {
-    if (!m_engine) {
+    if (!m_shared) {
         qCWarning(lcTts).noquote() << QStringLiteral("Text-to-speech not available, not speaking");
         co_return 0;
     }
     if (text.trimmed().isEmpty())
         co_return 0;
+    QTextToSpeech *tts = engine();
+    // Qt 6.4's flite engine is fragile when a new text arrives in mid-sentence: silence it first.
+    if (m_shared->state == QTextToSpeech::Speaking) {
+        const quint64 silence = ++m_waitSerial;
+        m_shared->speaker = this;
+        m_stopRequested = true;
+        tts->stop();
+        if (m_shared->state == QTextToSpeech::Speaking)
+            startDeadline(silence, kStopTimeout);
+        while (!m_closing && m_shared->state == QTextToSpeech::Speaking && m_expiredWait != silence)
+            co_await m_stateWaiters.wait();
+        if (m_closing)
+            co_return 0;
+    }
+    // This instance's voice, on the engine all instances share.
+    if (m_locale && tts->locale() != *m_locale)
+        tts->setLocale(*m_locale);
+    tts->setRate(m_rate);
+    tts->setVolume(m_volume);
+    tts->setPitch(m_pitch);
     m_speakAnswer.reset();
     m_stopRequested = false;
+    m_shared->speaker = this;
     const quint64 wait = ++m_waitSerial;
-    m_engine->say(text);
+    tts->say(text);
     if (!m_speakAnswer)
         startDeadline(wait, kStartTimeout);
     while (!m_closing && !m_speakAnswer && m_expiredWait != wait)
@@ -124,20 +180,21 @@ QCoro::Task<int> DesktopTextToSpeech::speak(QString text)
 
 QCoro::Task<void> DesktopTextToSpeech::stop()
 {
-    if (!m_engine || m_engine->state() != QTextToSpeech::Speaking)
+    // Only this instance's own utterance: another's speech is not its to stop.
+    if (!ownsUtterance() || engine()->state() != QTextToSpeech::Speaking)
         co_return;
     const quint64 wait = ++m_waitSerial;
     m_stopRequested = true;
-    m_engine->stop();
-    if (m_engine->state() == QTextToSpeech::Speaking)
+    engine()->stop();
+    if (m_shared->state == QTextToSpeech::Speaking)
         startDeadline(wait, kStopTimeout);
-    while (!m_closing && m_engine && m_engine->state() == QTextToSpeech::Speaking && m_expiredWait != wait)
+    while (!m_closing && ownsUtterance() && m_shared->state == QTextToSpeech::Speaking
+            && m_expiredWait != wait)
         co_await m_stateWaiters.wait();
 }
 
-void DesktopTextToSpeech::onStateChanged(QTextToSpeech::State state)
+void DesktopTextToSpeech::onStateChanged(QTextToSpeech::State previous, QTextToSpeech::State state)
 {
-    const QTextToSpeech::State previous = std::exchange(m_previousState, state);
     if (!m_speakAnswer) {
         // The first word from the engine after say(): it took the text, or it could not.
         if (state == QTextToSpeech::Speaking || state == QTextToSpeech::Ready)
@@ -146,7 +203,7 @@ void DesktopTextToSpeech::onStateChanged(QTextToSpeech::State state)
             m_speakAnswer = 0;
     }
     if (state == QTextToSpeech::Error) {
-        const QString reason = m_engine->errorString();
+        const QString reason = engine()->errorString();
         qCWarning(lcTts).noquote() << QStringLiteral("Text-to-speech error: ") + reason;
         if (m_onError)
             m_onError(reason);

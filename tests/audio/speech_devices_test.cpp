@@ -46,6 +46,28 @@ TEST(DesktopTextToSpeech, SpeaksIntoTheSoundServerAndReportsCompletion)
     EXPECT_EQ(test::run(tts.speak(QStringLiteral("   "))), 0); // nothing to say
 }
 
+TEST(DesktopTextToSpeech, InstancesShareOneEngineAndCanGoInMidSentence)
+{
+    const QString sentence = QStringLiteral("A sentence that is still being spoken when its speaker goes.");
+    // The call and the chat each have a voice; the second one replaces the first one's words
+    // (two engines synthesising at once would crash libflite).
+    DesktopTextToSpeech call;
+    int callCompletions = 0;
+    call.setCompletionHandler([&] { ++callCompletions; });
+    EXPECT_EQ(test::run(call.speak(sentence)), 1);
+    {
+        DesktopTextToSpeech chat;
+        chat.setPitch(0.7);
+        EXPECT_EQ(test::run(chat.speak(sentence)), 1);
+        test::run(call.stop()); // not the call's words any more: they keep going
+    } // the chat's voice goes in mid-sentence
+    EXPECT_EQ(callCompletions, 0);
+    for (int i = 0; i < 3; ++i) {
+        auto voice = std::make_unique<DesktopTextToSpeech>();
+        EXPECT_EQ(test::run(voice->speak(sentence)), 1);
+    }
+}
+
 // The microphone path: QtMultimedia's default input is the pipe source, fed a synthesised
 // sentence and then silence from another thread, as a speaker would.
 TEST(MicrophoneAudioSource, RecogniserHearsASentenceThroughTheDefaultInput)
