@@ -19,6 +19,9 @@ class QQmlEngine;
 
 namespace vovedi {
 
+class LearningAiService;
+class LocalAiService;
+
 class AppServices {
 public:
     // What the services are built on. Tests replace the clock and the random source.
@@ -41,6 +44,10 @@ public:
 
     template<typename Service> [[nodiscard]] Service &get() { return m_registry.get<Service>(); }
 
+    // The offline reply engine and its learning service: one each, outside the registry,
+    // built on the first call. The chat and call services take the engine from here.
+    [[nodiscard]] LocalAiService &localAi();
+
     // The guarded start-up block: the database, then the access service.
     QCoro::Task<void> initialize();
 
@@ -55,6 +62,10 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<PreferenceStore> m_store;
+    // Before the registry, so that they outlive every service that uses them; after the store,
+    // which they write to. The engine goes before the learning service it calls.
+    std::unique_ptr<LearningAiService> m_learningAi;
+    std::unique_ptr<LocalAiService> m_localAi;
     ServiceRegistry m_registry; // after the store: services are disposed before it
 };
 
