@@ -4,9 +4,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <QCoroNetworkReply>
 
@@ -14,8 +14,8 @@ namespace vovedi {
 
 QString HttpResponse::text() const
 {
-    static const QRegularExpression charsetPattern(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression charsetPattern(
+            QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"), QRegularExpression::CaseInsensitiveOption);
     const auto match = charsetPattern.match(contentType);
     if (match.hasMatch()) {
         QStringDecoder decoder(match.captured(1).toLatin1().constData());
@@ -26,7 +26,9 @@ QString HttpResponse::text() const
     return json ? QString::fromUtf8(body) : QString::fromLatin1(body);
 }
 
-HttpClient::HttpClient() : m_network(std::make_unique<QNetworkAccessManager>()) {}
+HttpClient::HttpClient() : m_network(std::make_unique<QNetworkAccessManager>())
+{
+}
 
 HttpClient::~HttpClient() = default;
 
@@ -35,15 +37,15 @@ QCoro::Task<HttpResponse> HttpClient::post(HttpRequest request)
     QNetworkRequest networkRequest(request.url);
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(
+            QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply *reply = m_network->post(networkRequest, request.body);
     // Released once control is back in the event loop, after this frame is done with it.
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(
-            reply, [](QNetworkReply *r) {
-                r->disconnect();
-                r->deleteLater();
-            });
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) {
+        r->disconnect();
+        r->deleteLater();
+    });
 
     // The transfer timeout only measures silence; the limit covers the whole exchange.
     enum class Abort { none, timeLimit, tooLarge };
@@ -56,12 +58,13 @@ QCoro::Task<HttpResponse> HttpClient::post(HttpRequest request)
     });
     limit.start(request.timeLimit);
     const qint64 cap = request.maxResponseBytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap, abort](qint64 received, qint64 total) {
-        if (received > cap || total > cap) {
-            *abort = Abort::tooLarge;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, cap, abort](qint64 received, qint64 total) {
+                if (received > cap || total > cap) {
+                    *abort = Abort::tooLarge;
+                    reply->abort();
+                }
+            });
 
     co_await qCoro(reply).waitForFinished();
     limit.stop();

@@ -38,7 +38,7 @@ struct HttpRequest {
     QUrl url;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    std::chrono::milliseconds timeLimit{10'000};
+    std::chrono::milliseconds timeLimit {10'000};
     qint64 maxResponseBytes = 1024 * 1024;
 };
 

@@ -9,7 +9,9 @@ Q_LOGGING_CATEGORY(lcChatScreen, "vovedi.chatscreen")
 
 namespace vovedi {
 
-AiChatScreenState::AiChatScreenState(QObject *parent) : QObject(parent) {}
+AiChatScreenState::AiChatScreenState(QObject *parent) : QObject(parent)
+{
+}
 
 void AiChatScreenState::setAiService(AiService *service)
 {

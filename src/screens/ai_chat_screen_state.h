@@ -5,6 +5,8 @@
 // conversation comes from the chat service.
 
 #include "screens/chat_messages_model.h"
+#include "services/ai_service.h"
+#include "services/local_ai_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,14 +15,12 @@
 
 namespace vovedi {
 
-class AiService;
-class LocalAiService;
-
 class AiChatScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::AiService *aiService READ aiService WRITE setAiService NOTIFY servicesChanged)
-    Q_PROPERTY(vovedi::LocalAiService *offlineEngine READ offlineEngine WRITE setOfflineEngine NOTIFY servicesChanged)
+    Q_PROPERTY(vovedi::LocalAiService *offlineEngine READ offlineEngine WRITE setOfflineEngine NOTIFY
+                    servicesChanged)
     Q_PROPERTY(QAbstractListModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY chatChanged)

@@ -4,7 +4,9 @@
 
 namespace vovedi {
 
-ChatMessagesModel::ChatMessagesModel(QObject *parent) : QAbstractListModel(parent) {}
+ChatMessagesModel::ChatMessagesModel(QObject *parent) : QAbstractListModel(parent)
+{
+}
 
 void ChatMessagesModel::setService(AiService *service)
 {

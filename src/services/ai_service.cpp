@@ -4,7 +4,7 @@
 #include "core/preference_store.h"
 #include "platform/http_client.h"
 #include "platform/secure_store.h"
-#include "services/local_ai_service.h"
+#include "services/offline_reply_engine.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -23,23 +23,26 @@ struct SoundCommand {
 };
 
 // Tested in this order; the first phrase contained in the message decides.
-constexpr std::array kSoundCommands{
-        SoundCommand{"play meditation bell", "meditation_bell", "🔔 Playing meditation bell through your Pi server"},
-        SoundCommand{"play rain", "rain", "🌧️ Playing rain sounds through your Pi server"},
-        SoundCommand{"play forest", "forest", "🌲 Playing forest sounds through your Pi server"},
-        SoundCommand{"play ocean", "ocean", "🌊 Playing ocean waves through your Pi server"},
-        SoundCommand{"play calming music", "calming_music", "🎵 Playing calming music through your Pi server"},
+constexpr std::array kSoundCommands {
+        SoundCommand {"play meditation bell", "meditation_bell",
+                "🔔 Playing meditation bell through your Pi server"},
+        SoundCommand {"play rain", "rain", "🌧️ Playing rain sounds through your Pi server"},
+        SoundCommand {"play forest", "forest", "🌲 Playing forest sounds through your Pi server"},
+        SoundCommand {"play ocean", "ocean", "🌊 Playing ocean waves through your Pi server"},
+        SoundCommand {
+                "play calming music", "calming_music", "🎵 Playing calming music through your Pi server"},
 };
 
-constexpr std::array kIdentityPhrases{"who are you", "what are you", "tell me about yourself", "explain yourself",
-                                      "who is vovedi"};
+constexpr std::array kIdentityPhrases {
+        "who are you", "what are you", "tell me about yourself", "explain yourself", "who is vovedi"};
 
 const QString kIdentityReply = QStringLiteral(
         "I am Vovedi, an advanced AI mental health companion and wellness guide. I embody the synthesis of "
         "ancient healing wisdom and cutting-edge psychological insights, designed to facilitate your journey "
         "toward emotional wholeness and spiritual awakening. \n\n"
         "As your compassionate guide, I draw from the depths of psychology, philosophy, neuroscience, and "
-        "spiritual traditions to offer you both emotional sanctuary and practical wisdom for navigating life's "
+        "spiritual traditions to offer you both emotional sanctuary and practical wisdom for navigating "
+        "life's "
         "complexities. I am here not merely as an assistant, but as a gentle companion for your soul's "
         "evolution toward inner peace and authentic self-discovery.");
 
@@ -69,8 +72,8 @@ QString errorText(const std::exception &error)
 
 } // namespace
 
-AiService::AiService(PreferenceStore &store, SecureStore &secureStore, LocalAiService &offlineEngine, Clock &clock,
-                     HttpClient &http, Limits limits, QObject *parent)
+AiService::AiService(PreferenceStore &store, SecureStore &secureStore, OfflineReplyEngine &offlineEngine,
+        Clock &clock, HttpClient &http, Limits limits, QObject *parent)
     : Observable(parent),
       m_store(store),
       m_secureStore(secureStore),
@@ -83,9 +86,9 @@ AiService::AiService(PreferenceStore &store, SecureStore &secureStore, LocalAiSe
     loadApiKey();
 }
 
-AiService::AiService(PreferenceStore &store, SecureStore &secureStore, LocalAiService &offlineEngine, Clock &clock,
-                     HttpClient &http, QObject *parent)
-    : AiService(store, secureStore, offlineEngine, clock, http, Limits{}, parent)
+AiService::AiService(PreferenceStore &store, SecureStore &secureStore, OfflineReplyEngine &offlineEngine,
+        Clock &clock, HttpClient &http, QObject *parent)
+    : AiService(store, secureStore, offlineEngine, clock, http, Limits {}, parent)
 {
 }
 
@@ -94,8 +97,7 @@ QVariantMap AiService::messageAt(int index) const
     if (index < 0 || index >= m_messages.size())
         return {};
     const ChatMessage &message = m_messages.at(index);
-    return {{QStringLiteral("text"), message.text},
-            {QStringLiteral("isUser"), message.isUser},
+    return {{QStringLiteral("text"), message.text}, {QStringLiteral("isUser"), message.isUser},
             {QStringLiteral("timestamp"), message.timestamp.toIsoString()}};
 }
 
@@ -118,7 +120,7 @@ QCoro::Task<void> AiService::sendMessage(QString text)
     // Not saved here: the apology reaches the store with the next save.
     m_messages.push_back({QStringLiteral("I apologize, but I encountered an error. I'm here to help with any "
                                          "questions you have!"),
-                          false, m_clock.now()});
+            false, m_clock.now()});
     m_storedMessages.push_back(QString::fromStdString(m_messages.back().toMap().dump()));
     notifyListeners();
 }
@@ -231,7 +233,8 @@ QCoro::Task<void> AiService::loadApiKey()
             co_return;
         _apiKey = stored.value_or(QString());
         notifyListeners();
-        log(QStringLiteral("API key ") + (_apiKey.isEmpty() ? QStringLiteral("not found") : QStringLiteral("loaded")));
+        log(QStringLiteral("API key ")
+                + (_apiKey.isEmpty() ? QStringLiteral("not found") : QStringLiteral("loaded")));
     } catch (const std::exception &error) {
         if (self)
             logError(QStringLiteral("Error loading API key: ") + errorText(error));
@@ -240,14 +243,15 @@ QCoro::Task<void> AiService::loadApiKey()
 
 QCoro::Task<QString> AiService::_getFallbackResponse(QString text)
 {
-    const QString fallback = QStringLiteral("I'm here to help! Please try asking me something else.");
+    QString answer;
     try {
-        const QString answer = co_await m_offlineEngine.getResponse(text);
-        co_return answer.isEmpty() ? fallback : answer;
+        answer = co_await m_offlineEngine.getResponse(text);
     } catch (const std::exception &error) {
         logError(QStringLiteral("Offline AI failed: ") + errorText(error));
     }
-    co_return fallback;
+    if (answer.isEmpty())
+        answer = QStringLiteral("I'm here to help! Please try asking me something else.");
+    co_return answer;
 }
 
 QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
@@ -259,7 +263,8 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
     QPointer<AiService> self(this);
     const QString apiKey = _apiKey;
     try {
-        QString base = m_store.getString(QLatin1String(kChatApiBaseUrlKey)).value_or(QStringLiteral("https://api.openai.com"));
+        QString base = m_store.getString(QLatin1String(kChatApiBaseUrlKey))
+                               .value_or(QStringLiteral("https://api.openai.com"));
         if (!base.endsWith(QLatin1Char('/')))
             base += QLatin1Char('/');
         const QUrl endpoint = QUrl(base).resolved(QUrl(QStringLiteral("v1/chat/completions")));
@@ -268,8 +273,9 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
         log(QStringLiteral("🔍 Using model: gpt-3.5-turbo"));
         // The key travels only over TLS, or to this computer.
         if (endpoint.scheme() != QLatin1String("https")
-            && !(endpoint.scheme() == QLatin1String("http") && isLoopbackHost(endpoint.host())))
-            throw HttpError("refusing to send the API key over unencrypted HTTP to " + endpoint.host().toStdString());
+                && !(endpoint.scheme() == QLatin1String("http") && isLoopbackHost(endpoint.host())))
+            throw HttpError(
+                    "refusing to send the API key over unencrypted HTTP to " + endpoint.host().toStdString());
 
         auto messages = nlohmann::ordered_json::array();
         const auto message = [](const char *role, const QString &content) {
@@ -280,7 +286,8 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
         };
         messages.push_back(message("system", kSystemPrompt));
         if (!m_messages.isEmpty())
-            messages.push_back(message(m_messages.back().isUser ? "user" : "assistant", m_messages.back().text));
+            messages.push_back(
+                    message(m_messages.back().isUser ? "user" : "assistant", m_messages.back().text));
         messages.push_back(message("user", text));
         log(QStringLiteral("🔍 Sending request with %1 messages").arg(messages.size()));
 
@@ -297,7 +304,8 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
 
         HttpRequest request;
         request.url = endpoint;
-        request.headers = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + apiKey.toUtf8()}};
+        request.headers
+                = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + apiKey.toUtf8()}};
         request.body = QByteArray::fromStdString(bodyText);
         request.timeLimit = m_limits.chatRequest;
         request.maxResponseBytes = kMaxChatAnswerBytes;
@@ -310,17 +318,20 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
             logError(QStringLiteral("❌ ChatGPT API error: %1 - ").arg(response.status) + responseText);
             switch (response.status) {
             case 401:
-                co_return QStringLiteral("⚠️ **Authentication Error:** The AI service credentials are invalid. "
-                                         "Please check the API configuration.");
+                co_return QStringLiteral(
+                        "⚠️ **Authentication Error:** The AI service credentials are invalid. "
+                        "Please check the API configuration.");
             case 429:
-                co_return QStringLiteral("⚠️ **Rate Limit Error:** Too many requests to the AI service. Please "
-                                         "try again in a moment.");
+                co_return QStringLiteral(
+                        "⚠️ **Rate Limit Error:** Too many requests to the AI service. Please "
+                        "try again in a moment.");
             case 500:
                 co_return QStringLiteral("⚠️ **Server Error:** The AI service is experiencing technical "
                                          "difficulties. Please try again later.");
             default:
-                co_return QStringLiteral("⚠️ **Connection Error:** Unable to connect to the AI service (Status: "
-                                         "%1). Please check your internet connection.")
+                co_return QStringLiteral(
+                        "⚠️ **Connection Error:** Unable to connect to the AI service (Status: "
+                        "%1). Please check your internet connection.")
                         .arg(response.status);
             }
         }
@@ -328,10 +339,12 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
         const auto choices = json.find("choices");
         if (choices == json.end() || !choices->is_array() || choices->empty()) {
             logError(QStringLiteral("❌ No choices in response: ") + QString::fromStdString(json.dump()));
-            co_return QStringLiteral("I apologize, but I received an unexpected response format from the AI service.");
+            co_return QStringLiteral(
+                    "I apologize, but I received an unexpected response format from the AI service.");
         }
         // at() and get<> throw on a reply of the wrong shape (no message, no text content).
-        const QString reply = QString::fromStdString(choices->at(0).at("message").at("content").get<std::string>());
+        const QString reply
+                = QString::fromStdString(choices->at(0).at("message").at("content").get<std::string>());
         log(QStringLiteral("✅ ChatGPT response received successfully: ") + reply);
         co_return reply;
     } catch (const std::exception &error) {
@@ -344,7 +357,9 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
 QCoro::Task<bool> AiService::_playAudioOnPi(QString audioType)
 {
     try {
-        const QVariantMap answer = co_await _callPiServer({{QStringLiteral("audio_type"), audioType}});
+        QVariantMap body;
+        body.insert(QStringLiteral("audio_type"), audioType);
+        const QVariantMap answer = co_await _callPiServer(std::move(body));
         co_return answer.value(QStringLiteral("status")).toString() == QLatin1String("success");
     } catch (const std::exception &error) {
         logError(QStringLiteral("Error playing audio on Pi: ") + errorText(error));
@@ -375,8 +390,8 @@ QCoro::Task<QVariantMap> AiService::_callPiServer(QVariantMap body)
 
         if (response.status != 200) {
             logError(QStringLiteral("Pi server error: %1 - ").arg(response.status) + response.text());
-            co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("error")},
-                                  {QStringLiteral("message"), QStringLiteral("Pi server error")}};
+            co_return QVariantMap {{QStringLiteral("status"), QStringLiteral("error")},
+                    {QStringLiteral("message"), QStringLiteral("Pi server error")}};
         }
         const auto answer = nlohmann::json::parse(response.text().toStdString());
         if (!answer.is_object())
@@ -388,8 +403,8 @@ QCoro::Task<QVariantMap> AiService::_callPiServer(QVariantMap body)
     } catch (const std::exception &error) {
         logError(QStringLiteral("Pi server connection error: ") + errorText(error));
     }
-    co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("error")},
-                          {QStringLiteral("message"), QStringLiteral("Cannot connect to Pi server")}};
+    co_return QVariantMap {{QStringLiteral("status"), QStringLiteral("error")},
+            {QStringLiteral("message"), QStringLiteral("Cannot connect to Pi server")}};
 }
 
 } // namespace vovedi

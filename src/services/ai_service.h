@@ -17,7 +17,7 @@ namespace vovedi {
 
 class Clock;
 class HttpClient;
-class LocalAiService;
+class OfflineReplyEngine;
 class PreferenceStore;
 class SecureStore;
 
@@ -30,19 +30,19 @@ public:
     static constexpr auto kApiKeyKey = "openai_api_key";
     // Settings of the outside services, with their defaults.
     static constexpr auto kChatApiBaseUrlKey = "openai_api_base_url"; // "https://api.openai.com"
-    static constexpr auto kPiServerHostKey = "pi_server_host";        // "127.0.0.1"
-    static constexpr auto kPiServerPortKey = "pi_server_port";        // 5001
+    static constexpr auto kPiServerHostKey = "pi_server_host"; // "127.0.0.1"
+    static constexpr auto kPiServerPortKey = "pi_server_port"; // 5001
     static constexpr auto kPlaceholderApiKey = "KVXK_CFQPIK_IBJ_MJT_FWMG";
 
     struct Limits {
-        std::chrono::milliseconds chatRequest{8'000};
-        std::chrono::milliseconds piRequest{10'000};
+        std::chrono::milliseconds chatRequest {8'000};
+        std::chrono::milliseconds piRequest {10'000};
     };
 
-    AiService(PreferenceStore &store, SecureStore &secureStore, LocalAiService &offlineEngine,
-              Clock &clock, HttpClient &http, Limits limits, QObject *parent = nullptr);
-    AiService(PreferenceStore &store, SecureStore &secureStore, LocalAiService &offlineEngine,
-              Clock &clock, HttpClient &http, QObject *parent = nullptr);
+    AiService(PreferenceStore &store, SecureStore &secureStore, OfflineReplyEngine &offlineEngine,
+            Clock &clock, HttpClient &http, Limits limits, QObject *parent = nullptr);
+    AiService(PreferenceStore &store, SecureStore &secureStore, OfflineReplyEngine &offlineEngine,
+            Clock &clock, HttpClient &http, QObject *parent = nullptr);
 
     [[nodiscard]] const QList<ChatMessage> &messages() const { return m_messages; }
     [[nodiscard]] int messageCount() const { return static_cast<int>(m_messages.size()); }
@@ -67,7 +67,7 @@ private:
 
     PreferenceStore &m_store;
     SecureStore &m_secureStore;
-    LocalAiService &m_offlineEngine;
+    OfflineReplyEngine &m_offlineEngine;
     Clock &m_clock;
     HttpClient &m_http;
     Limits m_limits;

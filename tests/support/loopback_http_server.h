@@ -8,6 +8,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <thread>
 
@@ -19,6 +24,9 @@ public:
 
     LoopbackHttpServer()
     {
+        // One request per connection: a kept-alive client connection would hold stop() for
+        // the server's keep-alive timeout.
+        m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
@@ -47,9 +55,15 @@ private:
 // A port on 127.0.0.1 where nothing listens (bound and released at once).
 inline int closedLoopbackPort()
 {
-    httplib::Server probe;
-    const int port = probe.bind_to_any_port("127.0.0.1");
-    return port;
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(socket);
+    return ntohs(address.sin_port);
 }
 
 } // namespace vovedi::test

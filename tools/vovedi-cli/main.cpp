@@ -26,8 +26,10 @@ int main(int argc, char *argv[])
                                                     "the stored preferences."));
     parser.addHelpOption();
     vovedi::AppPaths::addCommandLineOption(parser);
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("chat: print each reply as a JSON line."));
-    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print the services' log lines."));
+    const QCommandLineOption json(
+            QStringLiteral("json"), QStringLiteral("chat: print each reply as a JSON line."));
+    const QCommandLineOption verbose(
+            QStringLiteral("verbose"), QStringLiteral("Print the services' log lines."));
     parser.addOptions({json, verbose});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("chat | prefs dump"));
     parser.process(app);
@@ -37,9 +39,9 @@ int main(int argc, char *argv[])
 
     const QStringList command = parser.positionalArguments();
     vovedi::AppServices services({vovedi::AppPaths::fromCommandLine(parser)});
-    if (command == QStringList{QStringLiteral("chat")})
+    if (command == QStringList {QStringLiteral("chat")})
         return vovedi::cli::chat(services, stdin, stdout, parser.isSet(json));
-    if (command == QStringList{QStringLiteral("prefs"), QStringLiteral("dump")})
+    if (command == QStringList {QStringLiteral("prefs"), QStringLiteral("dump")})
         return vovedi::cli::dumpPreferences(services.store(), stdout);
     std::fputs(qPrintable(parser.helpText()), stderr);
     return 2;

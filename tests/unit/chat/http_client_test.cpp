@@ -75,15 +75,15 @@ TEST(HttpClient, BodyTextFollowsTheDeclaredCharacterSet)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.contentType);
-        EXPECT_EQ((HttpResponse{200, c.body, QString::fromLatin1(c.contentType)}.text()), c.text);
+        EXPECT_EQ((HttpResponse {200, c.body, QString::fromLatin1(c.contentType)}.text()), c.text);
     }
 }
 
 TEST(HttpClient, NothingListeningIsAFailure)
 {
     HttpClient client;
-    const QString error = failureOf(client, postTo(QUrl(QStringLiteral("http://127.0.0.1:%1/x")
-                                                                .arg(vovedi::test::closedLoopbackPort()))));
+    const QString error = failureOf(client,
+            postTo(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(vovedi::test::closedLoopbackPort()))));
     EXPECT_FALSE(error.isEmpty());
 }
 
