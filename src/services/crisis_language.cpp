@@ -32,7 +32,7 @@ const Phrase kPhrases[] = {
         // Wishing to die, or not to be alive.
         {"wants to die",
                 "\\b(?:want(?:s|ed|ing)?|wish(?:es|ed|ing)?|need(?:s|ed)?|ready|deserve(?:s|d)?) to "
-                "(?:just )?die\\b"},
+                "(?:just )?die\\b(?! on (?:this|that) hill\\b)"},
         {"wants to die", "\\bwanna (?:just )?die\\b"},
         {"wants to be dead", "\\b(?:want(?:s|ed|ing)? to|wanna|wish(?:es|ed|ing)? to) (?:just )?be dead\\b"},
         {"wishes to be dead",
@@ -53,6 +53,11 @@ const Phrase kPhrases[] = {
                 "\\bwish (?:i )?(?:wouldnt|would not|didnt|did not|wont|could not) wake up\\b"},
         {"hopes not to wake up",
                 "\\b(?:dont|do not) " WANT_TO " wake up (?:again|anymore|any more|ever again|ever)\\b"},
+        {"sleep and never wake up", "\\b(?:sleep|asleep) and (?:never|not) wake up\\b"},
+        {"no one would care if I died",
+                "\\b(?:no one|nobody|noone) would (?:even )?(?:care|notice|miss me) if i (?:died|was "
+                "dead|were "
+                "dead|was gone|were gone|killed " MYSELF "|disappeared)\\b"},
         {"wants it all to end",
                 "\\b(?:want|wish|need)(?:s|ed)? (?:it all|everything|my life|this life) to (?:end|be "
                 "over)\\b"},

@@ -66,7 +66,7 @@ public:
 
 private:
     using Chunk = std::shared_ptr<const std::string>;
-    static constexpr size_t kOpenChunkBytes = 16 * 1024;
+    static constexpr size_t kOpenChunkBytes = size_t {16} * 1024;
     static constexpr size_t kChunksPerJoin = 16;
     // Sizes of about 16 KiB and 256 KiB; the last size is never joined further.
     static constexpr size_t kChunkSizes = 2;

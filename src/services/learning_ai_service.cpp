@@ -32,13 +32,30 @@ TextPieces piecesOf(std::string text)
     return pieces;
 }
 
+// A coroutine whose frame stays with its owner: it runs until its first wait at once, and the
+// owner destroys the frame once it has ended, or earlier, still waiting, when the owner goes.
+struct OwnedCoroutine {
+    struct promise_type {
+        OwnedCoroutine get_return_object()
+        {
+            return {std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept { }
+        void unhandled_exception() noexcept { std::terminate(); }
+    };
+    std::coroutine_handle<> handle;
+};
+
 // Waits for the writes of one save and logs the first that failed. Holds nothing of the
-// service, so it may outlive it.
-QCoro::Task<void> reportSaveFailure(std::vector<PendingWrite> writes)
+// service, and a write that never completes (the store closed first) only leaves the frame
+// waiting until the service destroys it.
+OwnedCoroutine reportSaveFailure(std::vector<PendingWrite> writes)
 {
     for (PendingWrite &write : writes) {
         try {
-            co_await std::move(write);
+            co_await write;
         } catch (const std::exception &error) {
             qCWarning(lcLearning).noquote()
                     << QStringLiteral("❌ Failed to save learning data: ") + QString::fromUtf8(error.what());
@@ -60,7 +77,11 @@ LearningAiService::LearningAiService(PreferenceStore &store, Clock &clock, QObje
 {
 }
 
-LearningAiService::~LearningAiService() = default;
+LearningAiService::~LearningAiService()
+{
+    for (const std::coroutine_handle<> report : m_saveReports)
+        report.destroy();
+}
 
 QCoro::Task<bool> LearningAiService::initialize()
 {
@@ -198,7 +219,13 @@ void LearningAiService::_saveUserData()
                 piecesOf(learning_data::encode(m_topicCounts))));
         writes.push_back(m_store.setText(learning_data::keyOf(Item::responsePatterns),
                 piecesOf(learning_data::encode(m_responsePatterns))));
-        reportSaveFailure(std::move(writes));
+        std::erase_if(m_saveReports, [](std::coroutine_handle<> report) {
+            if (!report.done())
+                return false;
+            report.destroy();
+            return true;
+        });
+        m_saveReports.push_back(reportSaveFailure(std::move(writes)).handle);
     } catch (const std::exception &error) {
         qCWarning(lcLearning).noquote()
                 << QStringLiteral("❌ Failed to save learning data: ") + QString::fromUtf8(error.what());

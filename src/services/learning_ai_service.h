@@ -20,8 +20,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <coroutine>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vovedi {
 
@@ -89,6 +91,9 @@ private:
     // Keys whose stored value could not be loaded (or was not reached after such a key): each
     // is copied to the store's quarantine right before the first save overwrites it.
     QList<std::pair<QString, QString>> m_keysToSetAside;
+    // Coroutines waiting for the outcome of a save, to log a failed write; destroyed when done
+    // (at the next save) or with the service.
+    std::vector<std::coroutine_handle<>> m_saveReports;
 };
 
 } // namespace vovedi

@@ -7,6 +7,8 @@
 #include "companion_fixture.h"
 #include "log_capture.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using vovedi::LearningAiService;
@@ -225,7 +227,7 @@ TEST(LearningAiService, ResponsesAreSimilarWhenTheyShareThreeLongWordsAndAreClos
 TEST(LearningAiService, TopicsAndCategoriesAreSubstringTestsInOrder)
 {
     struct TopicCase {
-        const char *text;
+        const char *text = nullptr;
         QStringList topics;
     };
     const TopicCase topicCases[] = {
@@ -420,4 +422,21 @@ TEST_F(LearningFixture, OverlappingFirstCallsLoadOnce)
     EXPECT_TRUE(run(std::move(first)));
     EXPECT_EQ(log.count(QStringLiteral("🧠 Learning AI Service initialized")), 1);
     EXPECT_EQ(learning->history().size(), 2);
+}
+
+TEST(LearningAiService, AFailedSaveIsLoggedAndMemoryStaysAhead)
+{
+    TempData data;
+    QFile blocker(data.file(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PreferenceStore store(data.file(QStringLiteral("not-a-folder/prefs.sqlite"))); // cannot be created
+    ManualClock clock;
+    LearningAiService learning(store, clock);
+    LogCapture log;
+    run(learning.learnFromConversation(QStringLiteral("ok"), QStringLiteral("fine")));
+    store.flush();
+    EXPECT_EQ(log.count(QStringLiteral("❌ Failed to save learning data: ")), 1) << log.dump();
+    EXPECT_EQ(learning.history().size(), 1);
+    EXPECT_EQ(learning.userProfile()["total_conversations"], 1);
 }

@@ -280,6 +280,8 @@ TEST_F(CompanionFixture, CrisisPhrasingsAreRecognisedAndEverydayIdiomsAreNot)
             "I’m tired of being alive",
             "I hope I don't wake up tomorrow",
             "I just want it all to end",
+            "I wish I could go to sleep and never wake up",
+            "Nobody would even notice if I disappeared",
             "ending it all seems easier",
     };
     struct Ordinary {
@@ -306,6 +308,7 @@ TEST_F(CompanionFixture, CrisisPhrasingsAreRecognisedAndEverydayIdiomsAreNot)
             {"My battery is dead", "open topic"},
             {"I'm dead tired after the gym", "open topic"},
             {"I'm drowning in work", "work"},
+            {"I'm ready to die on this hill", "greeting"},
     };
     for (const char *message : crisisMessages) {
         SCOPED_TRACE(message);
