@@ -8,6 +8,7 @@ Canvas {
     property url source
     property real shadowRadius: 16
     property color shadowColor: Qt.rgba(0, 0, 0, 0.25)
+    property real fill: 1.2
     readonly property bool ready: isImageLoaded(root.source)
 
     onSourceChanged: loadImage(root.source)
@@ -34,7 +35,9 @@ Canvas {
             ctx.beginPath();
             ctx.arc(cx, cy, r, 0, 2 * Math.PI);
             ctx.clip();
-            ctx.drawImage(root.source, cx - r, cy - r, 2 * r, 2 * r);
+            // Slightly larger than the circle, so that a picture with rounded corners fills it.
+            const side = 2 * r * root.fill;
+            ctx.drawImage(root.source, cx - side / 2, cy - side / 2, side, side);
             ctx.restore();
         }
     }

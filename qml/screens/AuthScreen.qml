@@ -39,6 +39,11 @@ Item {
 
     Rectangle {
         anchors.fill: parent
+        color: Theme.background
+    }
+
+    Rectangle {
+        anchors.fill: parent
         gradient: Gradient {
             GradientStop { position: 0; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.10) }
             GradientStop { position: 1; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05) }
