@@ -14,7 +14,7 @@ RUNTIME_PACKAGES=(
   qt6-multimedia-dev qml6-module-qtmultimedia gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-speech-dev qt6-speech-flite-plugin qml6-module-qttexttospeech
   libpocketsphinx-dev pocketsphinx-en-us
-  fonts-dejavu-core fonts-noto-color-emoji
+  fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
 )
 TEST_PACKAGES=(
   xvfb xauth libgl1-mesa-dri imagemagick

@@ -76,7 +76,7 @@ ColumnLayout {
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
             // The open eye while the PIN is shown, the crossed eye while it is hidden.
-            property string iconName: root.revealed ? "eye" : "eyeOff"
+            property string iconName: root.revealed ? "visibility" : "visibility_off"
             contentItem: Icon {
                 name: parent.iconName
                 size: 20

@@ -114,7 +114,7 @@ Item {
                 objectName: "confirmField"
                 Layout.fillWidth: true
                 label: "Confirm PIN"
-                iconName: "lockOutline"
+                iconName: "lock_outline"
                 maximumLength: 6
                 revealable: true
                 textColor: root.textColor

@@ -76,10 +76,10 @@ TestCase {
         compare(field.echoMode, TextInput.Password);
         compare(field.passwordCharacter, "•");
         const eye = findChild(findChild(screen, "pinField"), "revealButton");
-        compare(eye.iconName, "eyeOff");
+        compare(eye.iconName, "visibility_off");
         mouseClick(eye);
         compare(field.echoMode, TextInput.Normal);
-        compare(eye.iconName, "eye");
+        compare(eye.iconName, "visibility");
         compare(findChild(screen, "confirmField").field.echoMode, TextInput.Password);
     }
 
