@@ -165,18 +165,37 @@ TEST_F(FprintdFixture, MissingReaderOrFingersAreReportedBeforeClaiming)
     }
 }
 
+// Receives every VerifyStatus on the reader's path, whoever sent it.
+class AnySender : public QObject {
+    Q_OBJECT
+public:
+    int received = 0;
+public Q_SLOTS:
+    void onVerifyStatus(const QDBusMessage &) { ++received; }
+};
+
 TEST_F(FprintdFixture, StatusFromAnyoneButFprintdIsIgnored)
 {
+    AnySender anySender;
+    ASSERT_TRUE(QDBusConnection::systemBus().connect(QString(), kDevice, kDeviceInterface,
+            QStringLiteral("VerifyStatus"), &anySender, SLOT(onVerifyStatus(QDBusMessage))));
     QCoro::Task<bool> prompt = promptUntilWaiting();
+
     // Any program on the bus can send a signal with fprintd's path and interface.
+    QDBusConnection forger
+            = QDBusConnection::connectToBus(QDBusConnection::SystemBus, QStringLiteral("forger"));
     QDBusMessage forged
             = QDBusMessage::createSignal(kDevice, kDeviceInterface, QStringLiteral("VerifyStatus"));
     forged << QStringLiteral("verify-match") << true;
-    ASSERT_TRUE(QDBusConnection::systemBus().send(forged));
-    // Let the forged signal arrive; the prompt must still be waiting.
-    QTest::qWait(200);
-    EXPECT_TRUE(authenticator.prompt().isActive());
+    ASSERT_TRUE(forger.send(forged));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return anySender.received == 1; }, 10000))
+            << "the forged signal arrived";
+    QTest::qWait(50);
+    EXPECT_TRUE(authenticator.prompt().isActive()) << "and changed nothing";
 
     answer(QStringLiteral("verify-no-match"), true);
     EXPECT_FALSE(run(std::move(prompt)));
+    QDBusConnection::disconnectFromBus(QStringLiteral("forger"));
 }
+
+#include "fprintd_authenticator_test.moc"
