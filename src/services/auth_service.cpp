@@ -146,14 +146,19 @@ QCoro::Task<void> AuthService::_checkBiometricAvailability()
     }
 }
 
+// The coroutines below reach the store, the authenticator and the permissions through local
+// references: those outlive the service, while `this` is only touched after checking `self`.
+
 QCoro::Task<bool> AuthService::setPin(QString pin)
 {
     QPointer<AuthService> self(this);
+    SecureStore &store = m_secureStore;
+    const PinHasher hasher = m_hasher;
     try {
-        const QString hash = co_await m_hasher.hash(std::move(pin));
-        co_await m_secureStore.write(kUserPin, hash);
+        const QString hash = co_await hasher.hash(std::move(pin));
+        co_await store.write(kUserPin, hash);
         if (self && m_isFirstTime) {
-            co_await m_secureStore.write(kIsFirstTime, QStringLiteral("false"));
+            co_await store.write(kIsFirstTime, QStringLiteral("false"));
             if (self)
                 m_isFirstTime = false;
         }
@@ -168,10 +173,11 @@ QCoro::Task<bool> AuthService::setPin(QString pin)
 
 QCoro::Task<bool> AuthService::_matchesStoredPin(QString pin)
 {
+    const PinHasher hasher = m_hasher;
     const std::optional<QString> stored = co_await m_secureStore.read(kUserPin);
     if (!stored)
         co_return false;
-    co_return co_await m_hasher.verify(*stored, std::move(pin));
+    co_return co_await hasher.verify(*stored, std::move(pin));
 }
 
 QCoro::Task<bool> AuthService::authenticateWithPin(QString pin)
@@ -202,21 +208,23 @@ QCoro::Task<bool> AuthService::verifyPin(QString pin)
 
 QCoro::Task<bool> AuthService::requestBiometricPermission()
 {
+    BiometricAuthenticator &biometrics = m_biometrics;
+    PermissionService &permissions = m_permissions;
     try {
         log(QStringLiteral("=== BIOMETRIC PERMISSION CHECK ==="));
-        const bool supported = co_await m_biometrics.isDeviceSupported();
+        const bool supported = co_await biometrics.isDeviceSupported();
         log(QStringLiteral("Device supports biometrics: ") + yesNo(supported));
         if (!supported) {
             log(QStringLiteral("❌ Device does not support biometrics"));
             co_return false;
         }
-        const bool canCheck = co_await m_biometrics.canCheckBiometrics();
+        const bool canCheck = co_await biometrics.canCheckBiometrics();
         log(QStringLiteral("Can check biometrics: ") + yesNo(canCheck));
         if (!canCheck) {
             log(QStringLiteral("❌ Biometrics not available"));
             co_return false;
         }
-        const QList<BiometricType> kinds = co_await m_biometrics.availableBiometrics();
+        const QList<BiometricType> kinds = co_await biometrics.availableBiometrics();
         log(QStringLiteral("Available biometrics: ") + toString(kinds));
         if (kinds.isEmpty()) {
             log(QStringLiteral("❌ No biometrics available"));
@@ -224,7 +232,7 @@ QCoro::Task<bool> AuthService::requestBiometricPermission()
         }
         if (kinds.contains(BiometricType::face)) {
             log(QStringLiteral("Face ID detected, requesting camera permission..."));
-            const PermissionStatus status = co_await m_permissions.request(Permission::camera);
+            const PermissionStatus status = co_await permissions.request(Permission::camera);
             log(QStringLiteral("Camera permission status: ") + toString(status));
             if (status == PermissionStatus::denied) {
                 log(QStringLiteral("❌ Camera permission denied for face ID"));
@@ -242,11 +250,12 @@ QCoro::Task<bool> AuthService::requestBiometricPermission()
 QCoro::Task<bool> AuthService::enableBiometric()
 {
     QPointer<AuthService> self(this);
+    SecureStore &store = m_secureStore;
     try {
-        if (!co_await requestBiometricPermission())
+        if (!co_await requestBiometricPermission() || !self)
             co_return false;
         // Stored first: a flag that could not be saved is not switched on.
-        co_await m_secureStore.write(kBiometricEnabled, QStringLiteral("true"));
+        co_await store.write(kBiometricEnabled, QStringLiteral("true"));
         if (!self)
             co_return false;
         m_isBiometricEnabled = true;
@@ -260,6 +269,7 @@ QCoro::Task<bool> AuthService::enableBiometric()
 QCoro::Task<bool> AuthService::authenticateWithBiometric()
 {
     QPointer<AuthService> self(this);
+    BiometricAuthenticator &biometrics = m_biometrics;
     try {
         log(QStringLiteral("=== BIOMETRIC AUTHENTICATION ==="));
         log(QStringLiteral("Starting biometric authentication..."));
@@ -268,16 +278,16 @@ QCoro::Task<bool> AuthService::authenticateWithBiometric()
             co_return false;
         }
         log(QStringLiteral("Requesting biometric permission..."));
-        if (!co_await requestBiometricPermission()) {
+        if (!co_await requestBiometricPermission() || !self) {
             log(QStringLiteral("❌ Biometric permission not granted"));
             co_return false;
         }
         log(QStringLiteral("Checking biometric availability..."));
-        if (!co_await m_biometrics.canCheckBiometrics()) {
+        if (!co_await biometrics.canCheckBiometrics()) {
             log(QStringLiteral("❌ Biometrics not available after permission check"));
             co_return false;
         }
-        const QList<BiometricType> kinds = co_await m_biometrics.availableBiometrics();
+        const QList<BiometricType> kinds = co_await biometrics.availableBiometrics();
         if (kinds.isEmpty()) {
             log(QStringLiteral("❌ No biometrics available after permission check"));
             co_return false;
@@ -294,7 +304,7 @@ QCoro::Task<bool> AuthService::authenticateWithBiometric()
         std::optional<BiometricError> platformError;
         std::optional<QString> otherError;
         try {
-            recognised = co_await m_biometrics.authenticate(reason);
+            recognised = co_await biometrics.authenticate(reason);
             log(QStringLiteral("Authentication result: ") + yesNo(recognised));
             log(QStringLiteral("Authentication completed without exception"));
         } catch (const BiometricError &error) {

@@ -365,3 +365,18 @@ TEST_F(AuthFixture, LogoutLocksAndKeepsTheStoredSettings)
     EXPECT_TRUE(service->isBiometricEnabled());
     EXPECT_EQ(store.values, before);
 }
+
+TEST_F(AuthFixture, OperationsOutlivingTheServiceNeverTouchItAgain)
+{
+    auto service = makeService();
+    QCoro::Task<bool> setting = service->setPin(QStringLiteral("2468")); // now hashing on a pool thread
+    biometrics.outcome = QStringLiteral("pending");
+    QCoro::Task<bool> prompting = service->authenticateWithBiometric(); // now waiting for a finger
+
+    service.reset();
+    biometrics.resolve(QStringLiteral("match"));
+
+    EXPECT_FALSE(run(std::move(prompting)));
+    EXPECT_TRUE(run(std::move(setting))) << "the PIN still reaches the store";
+    EXPECT_TRUE(store.values.value(kPin).startsWith(QStringLiteral("$argon2id$")));
+}
