@@ -3,6 +3,8 @@
 #include "app/startup.h"
 #include "core/logging.h"
 #include "services/auth_service.h"
+#include "services/learning_ai_service.h"
+#include "services/local_ai_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -35,6 +37,15 @@ AppServices::AppServices(Foundation foundation)
 // The registry, declared last, disposes the services first; the store then finishes every
 // write they started before it closes the file.
 AppServices::~AppServices() = default;
+
+LocalAiService &AppServices::localAi()
+{
+    if (!m_localAi) {
+        m_learningAi = std::make_unique<LearningAiService>(*m_store, *m_clock);
+        m_localAi = std::make_unique<LocalAiService>(*m_learningAi, *m_clock, *m_random);
+    }
+    return *m_localAi;
+}
 
 void AppServices::registerServices()
 {

@@ -27,6 +27,9 @@ class QQmlEngine;
 
 namespace vovedi {
 
+class LearningAiService;
+class LocalAiService;
+
 class AppServices {
 public:
     // What the services are built on. Tests replace the clock, the random source and the
@@ -61,6 +64,10 @@ public:
 
     template<typename Service> [[nodiscard]] Service &get() { return m_registry.get<Service>(); }
 
+    // The offline reply engine and its learning service: one each, outside the registry,
+    // built on the first call. The chat and call services take the engine from here.
+    [[nodiscard]] LocalAiService &localAi();
+
     // The guarded start-up block: the database, then the access service.
     QCoro::Task<void> initialize();
 
@@ -80,6 +87,10 @@ private:
     std::unique_ptr<PermissionService> m_permissions;
     PinHasher::Limits m_pinHashLimits;
     std::unique_ptr<ScreenClock> m_screenClock;
+    // Before the registry, so that they outlive every service that uses them; after the store,
+    // which they write to. The engine goes before the learning service it calls.
+    std::unique_ptr<LearningAiService> m_learningAi;
+    std::unique_ptr<LocalAiService> m_localAi;
     ServiceRegistry m_registry; // after the store: services are disposed before it
 };
 
