@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "core/logging.h"
+#include "services/auth_service.h"
 #include "services/learning_ai_service.h"
 #include "services/local_ai_service.h"
 #include "theme/theme_provider.h"
@@ -19,7 +20,12 @@ constexpr auto kServicesProperty = "_vovediAppServices";
 AppServices::AppServices(Foundation foundation)
     : m_paths(std::move(foundation.paths)),
       m_clock(std::move(foundation.clock)),
-      m_random(std::move(foundation.random))
+      m_random(std::move(foundation.random)),
+      m_secureStore(std::move(foundation.secureStore)),
+      m_biometrics(std::move(foundation.biometrics)),
+      m_permissions(std::move(foundation.permissions)),
+      m_pinHashLimits(foundation.pinHashLimits),
+      m_screenClock(std::make_unique<ScreenClock>(*m_clock))
 {
     if (!m_paths.ensureExist())
         qCWarning(lcApp).noquote() << QStringLiteral("Could not create the data directories under ")
@@ -45,11 +51,18 @@ void AppServices::registerServices()
 {
     // In this order; each is built on its first lookup.
     m_registry.add<ThemeProvider>([this] { return std::make_unique<ThemeProvider>(*m_store); });
+    m_registry.add<AuthService>([this] {
+        return std::make_unique<AuthService>(
+                *m_secureStore, *m_biometrics, *m_permissions, PinHasher(m_pinHashLimits));
+    });
 }
 
 QCoro::Task<void> AppServices::initialize()
 {
-    co_await runGuardedStartup({});
+    // Built before the co_await: g++ 12 cannot keep a braced list alive across it.
+    std::vector<StartupStep> steps;
+    steps.emplace_back([this] { return AuthService::initialize(*m_biometrics); });
+    co_await runGuardedStartup(std::move(steps));
 }
 
 void AppServices::attachTo(QQmlEngine &engine)

@@ -9,6 +9,14 @@
 #include "core/preference_store.h"
 #include "core/random_source.h"
 #include "platform/app_paths.h"
+#include "platform/biometric_authenticator.h"
+#include "platform/desktop_permission_service.h"
+#include "platform/desktop_secure_store.h"
+#include "platform/fprintd_authenticator.h"
+#include "platform/permission_service.h"
+#include "platform/secure_store.h"
+#include "screens/screen_clock.h"
+#include "services/pin_hasher.h"
 
 #include <QCoroTask>
 
@@ -24,11 +32,18 @@ class LocalAiService;
 
 class AppServices {
 public:
-    // What the services are built on. Tests replace the clock and the random source.
+    // What the services are built on. Tests replace the clock, the random source and the
+    // platform layers with fakes; set the fields by name, their order may grow.
     struct Foundation {
         AppPaths paths;
         std::unique_ptr<Clock> clock = std::make_unique<RealClock>();
         std::unique_ptr<RandomSource> random = std::make_unique<SystemRandom>();
+        // The system keychain, or a private file in the data directory where none answers.
+        std::unique_ptr<SecureStore> secureStore = DesktopSecureStore::forDataDirectory(paths.dataDir);
+        std::unique_ptr<BiometricAuthenticator> biometrics = std::make_unique<FprintdAuthenticator>();
+        std::unique_ptr<PermissionService> permissions = std::make_unique<DesktopPermissionService>();
+        // Only tests lower this, to PinHasher::Limits::minimalForTestsOnly().
+        PinHasher::Limits pinHashLimits = PinHasher::Limits::interactive();
     };
 
     explicit AppServices(Foundation foundation);
@@ -41,6 +56,11 @@ public:
     [[nodiscard]] Clock &clock() { return *m_clock; }
     [[nodiscard]] RandomSource &random() { return *m_random; }
     [[nodiscard]] ServiceRegistry &registry() { return m_registry; }
+    [[nodiscard]] SecureStore &secureStore() { return *m_secureStore; }
+    [[nodiscard]] BiometricAuthenticator &biometrics() { return *m_biometrics; }
+    [[nodiscard]] PermissionService &permissions() { return *m_permissions; }
+    // The clock as the screens' states reach it from QML.
+    [[nodiscard]] ScreenClock &screenClock() { return *m_screenClock; }
 
     template<typename Service> [[nodiscard]] Service &get() { return m_registry.get<Service>(); }
 
@@ -62,6 +82,11 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<PreferenceStore> m_store;
+    std::unique_ptr<SecureStore> m_secureStore;
+    std::unique_ptr<BiometricAuthenticator> m_biometrics;
+    std::unique_ptr<PermissionService> m_permissions;
+    PinHasher::Limits m_pinHashLimits;
+    std::unique_ptr<ScreenClock> m_screenClock;
     // Before the registry, so that they outlive every service that uses them; after the store,
     // which they write to. The engine goes before the learning service it calls.
     std::unique_ptr<LearningAiService> m_learningAi;
