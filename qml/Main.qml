@@ -35,15 +35,22 @@ ApplicationWindow {
     }
 
     StackView {
-        id: navigator
+        id: pageStack
         objectName: "navigator"
         anchors.fill: parent
         initialItem: AuthWrapper {
             access: AuthService
-            homeScreen: Component { VovediHomeScreen {} }
+            homeScreen: Component { VovediHomeScreen { navigator: pageStack } }
             pinSetupScreen: Component { PinSetupScreen {} }
             unlockScreen: Component { AuthScreen {} }
         }
+    }
+
+    // The usual way back from a pushed screen.
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: pageStack.depth > 1
+        onActivated: pageStack.pop()
     }
 
     BiometricPromptDialog {

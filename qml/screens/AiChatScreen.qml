@@ -133,8 +133,11 @@ Page {
                             if (!messageList.visible)
                                 return;
                             const from = messageList.contentY;
+                            // Builds the last bubbles so that the content height is exact.
                             messageList.positionViewAtEnd();
-                            const to = messageList.contentY;
+                            const to = Math.max(messageList.originY - messageList.topMargin,
+                                                messageList.originY + messageList.contentHeight
+                                                - messageList.height + messageList.bottomMargin);
                             messageList.contentY = from;
                             scroller.from = from;
                             scroller.to = to;

@@ -1,16 +1,34 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vovedi
 
-// The home screen shown once unlocked: for now its title bar, with the logout action and its
-// confirmation.
+// The main screen once unlocked: the title bar with the global actions, the feature tabs kept
+// alive side by side, and the bottom navigation between them.
 Page {
     id: root
 
+    // Where the title bar's screens are pushed (the application's navigation stack).
+    property StackView navigator
+    property int currentIndex: 0
+
+    // The tabs in their fixed order. Each feature adds its tab here in its place.
+    readonly property list<QtObject> tabs: [
+        HomeTab { title: "Vovedi - AI"; label: "AI"; icon: "psychology"; screen: aiChatTab }
+    ]
+    readonly property HomeTab currentTab: root.tabs[root.currentIndex]
+
     objectName: "homeScreen"
     background: Rectangle { color: Theme.background }
+
+    component HomeTab: QtObject {
+        required property string title
+        required property string label
+        required property string icon
+        required property Component screen
+    }
+
+    Component { id: aiChatTab; AiChatScreen {} }
 
     header: ToolBar {
         background: Rectangle { color: Theme.background }
@@ -28,21 +46,101 @@ Page {
             Label {
                 objectName: "homeTitle"
                 Layout.fillWidth: true
-                text: "Vovedi"
+                text: root.currentTab.title
+                elide: Text.ElideRight
                 color: Theme.textPrimary
                 font.pixelSize: 20
                 font.bold: true
             }
-            ToolButton {
+            TitleAction {
                 objectName: "logoutButton"
-                ToolTip.visible: hovered
-                ToolTip.text: "Logout"
-                contentItem: Icon {
-                    name: "logout"
-                    size: 22
-                    color: Theme.textPrimary
-                }
+                iconName: "logout"
+                tip: "Logout"
                 onClicked: logoutDialog.open()
+            }
+        }
+    }
+
+    component TitleAction: ToolButton {
+        id: action
+        required property string iconName
+        required property string tip
+        ToolTip.visible: hovered
+        ToolTip.text: action.tip
+        Accessible.name: action.tip
+        contentItem: Icon {
+            name: action.iconName
+            size: 22
+            color: Theme.textPrimary
+        }
+    }
+
+    // Every tab is built with the home screen and stays alive; only the selected one shows.
+    StackLayout {
+        objectName: "tabStack"
+        anchors.fill: parent
+        currentIndex: root.currentIndex
+
+        Repeater {
+            model: root.tabs
+            delegate: Loader {
+                required property HomeTab modelData
+                sourceComponent: modelData.screen
+            }
+        }
+    }
+
+    footer: Rectangle {
+        implicitHeight: 64
+        color: Theme.background
+
+        // The soft shadow above the bar.
+        Rectangle {
+            anchors.bottom: parent.top
+            width: parent.width
+            height: 6
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "transparent" }
+                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, Theme.dark ? 0.35 : 0.08) }
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            Repeater {
+                model: root.tabs
+                delegate: ItemDelegate {
+                    id: navItem
+                    required property HomeTab modelData
+                    required property int index
+                    readonly property bool selected: navItem.index === root.currentIndex
+                    readonly property color tint: navItem.selected ? Theme.navigationSelected : Theme.navigationUnselected
+
+                    objectName: "navItem_" + navItem.modelData.label
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Accessible.name: navItem.modelData.label
+                    onClicked: root.currentIndex = navItem.index
+
+                    contentItem: ColumnLayout {
+                        spacing: 2
+                        Icon {
+                            Layout.alignment: Qt.AlignHCenter
+                            name: navItem.modelData.icon
+                            size: 24
+                            color: navItem.tint
+                        }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: navItem.modelData.label
+                            font.pixelSize: 12
+                            font.weight: navItem.selected ? Font.DemiBold : Font.Normal
+                            color: navItem.tint
+                        }
+                    }
+                }
             }
         }
     }

@@ -2,9 +2,12 @@
 
 #include "app/startup.h"
 #include "core/logging.h"
+#include "platform/http_client.h"
+#include "services/ai_service.h"
 #include "services/auth_service.h"
 #include "services/learning_ai_service.h"
 #include "services/local_ai_service.h"
+#include "services/pi_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -47,6 +50,13 @@ LocalAiService &AppServices::localAi()
     return *m_localAi;
 }
 
+HttpClient &AppServices::http()
+{
+    if (!m_http)
+        m_http = std::make_unique<HttpClient>();
+    return *m_http;
+}
+
 void AppServices::registerServices()
 {
     // In this order; each is built on its first lookup.
@@ -54,6 +64,10 @@ void AppServices::registerServices()
     m_registry.add<AuthService>([this] {
         return std::make_unique<AuthService>(
                 *m_secureStore, *m_biometrics, *m_permissions, PinHasher(m_pinHashLimits));
+    });
+    m_registry.add<PiService>([] { return std::make_unique<PiService>(); });
+    m_registry.add<AiService>([this] {
+        return std::make_unique<AiService>(*m_store, *m_secureStore, localAi(), *m_clock, http());
     });
 }
 

@@ -29,6 +29,7 @@ namespace vovedi {
 
 class LearningAiService;
 class LocalAiService;
+class HttpClient;
 
 class AppServices {
 public:
@@ -67,6 +68,8 @@ public:
     // The offline reply engine and its learning service: one each, outside the registry,
     // built on the first call. The chat and call services take the engine from here.
     [[nodiscard]] LocalAiService &localAi();
+    // The one HTTP client of the outside services, built on first use.
+    [[nodiscard]] HttpClient &http();
 
     // The guarded start-up block: the database, then the access service.
     QCoro::Task<void> initialize();
@@ -91,6 +94,7 @@ private:
     // which they write to. The engine goes before the learning service it calls.
     std::unique_ptr<LearningAiService> m_learningAi;
     std::unique_ptr<LocalAiService> m_localAi;
+    std::unique_ptr<HttpClient> m_http;
     ServiceRegistry m_registry; // after the store: services are disposed before it
 };
 

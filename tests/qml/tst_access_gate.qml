@@ -41,7 +41,9 @@ TestCase {
         // Straight from the setup to the home screen.
         tryVerify(() => shown(window).objectName === "homeScreen", 5000, "homeScreen shown");
         compare(seen, ["homeScreen"]);
-        compare(findChild(window, "homeTitle").text, "Vovedi");
+        // The first tab is selected and names the title bar.
+        compare(shown(window).currentIndex, 0);
+        compare(findChild(window, "homeTitle").text, shown(window).tabs[0].title);
 
         // Logout asks first; Cancel stays home.
         mouseClick(findChild(window, "logoutButton"));

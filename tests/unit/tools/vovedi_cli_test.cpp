@@ -12,13 +12,13 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 };
 
-Run runCli(const QStringList &arguments, const QByteArray &input = {})
+CliRun runCli(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess cli;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -45,20 +45,25 @@ QList<QByteArray> lines(const QByteArray &text)
 TEST(VovediCli, ChatAnswersEachNonBlankLineAndSharesTheAppsData)
 {
     vovedi::test::TempData data;
-    const QStringList chat{QStringLiteral("chat"), QStringLiteral("--data-dir"), data.path(), QStringLiteral("--json")};
+    const QStringList chat {
+            QStringLiteral("chat"), QStringLiteral("--data-dir"), data.path(), QStringLiteral("--json")};
 
-    const Run first = runCli(chat, "  Who are you?  \n\n   \nplay rain");
+    const CliRun first = runCli(chat, "  Who are you?  \n\n   \nplay rain");
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
     const auto replies = lines(first.out);
     ASSERT_EQ(replies.size(), 2) << first.out.toStdString();
-    EXPECT_TRUE(Json::parse(replies[0].toStdString()).at("reply").get<std::string>().starts_with("I am Vovedi,"));
-    EXPECT_EQ(Json::parse(replies[1].toStdString()).at("reply"), "🌧️ Playing rain sounds through your Pi server");
+    EXPECT_TRUE(
+            Json::parse(replies[0].toStdString()).at("reply").get<std::string>().starts_with("I am Vovedi,"));
+    EXPECT_EQ(Json::parse(replies[1].toStdString()).at("reply"),
+            "🌧️ Playing rain sounds through your Pi server");
 
-    const Run second = runCli({QStringLiteral("chat"), QStringLiteral("--data-dir"), data.path()}, "I feel anxious\n");
+    const CliRun second
+            = runCli({QStringLiteral("chat"), QStringLiteral("--data-dir"), data.path()}, "I feel anxious\n");
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(lines(second.out).size(), 1);
 
-    const Run dump = runCli({QStringLiteral("prefs"), QStringLiteral("dump"), QStringLiteral("--data-dir"), data.path()});
+    const CliRun dump = runCli(
+            {QStringLiteral("prefs"), QStringLiteral("dump"), QStringLiteral("--data-dir"), data.path()});
     ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     const Json prefs = Json::parse(dump.out.toStdString());
     const Json &history = prefs.at("ai_chat_history");
@@ -80,15 +85,16 @@ TEST(VovediCli, PrefsDumpKeepsEachValuesType)
         store.setString(QStringLiteral("name"), QStringLiteral("Zoë 🌿"));
         store.setStringList(QStringLiteral("list"), {});
     }
-    const Run dump = runCli({QStringLiteral("prefs"), QStringLiteral("dump"), QStringLiteral("--data-dir"), data.path()});
+    const CliRun dump = runCli(
+            {QStringLiteral("prefs"), QStringLiteral("dump"), QStringLiteral("--data-dir"), data.path()});
     ASSERT_EQ(dump.exitCode, 0);
     EXPECT_EQ(Json::parse(dump.out.toStdString()).dump(),
-              R"({"count":3,"flag":true,"list":[],"name":"Zoë 🌿","scale":1.0})");
+            R"({"count":3,"flag":true,"list":[],"name":"Zoë 🌿","scale":1.0})");
 }
 
 TEST(VovediCli, UnknownCommandPrintsHelpAndFails)
 {
-    const Run run = runCli({QStringLiteral("dance")});
+    const CliRun run = runCli({QStringLiteral("dance")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("chat | prefs dump"));
 }
