@@ -2,6 +2,7 @@
 
 #include "app/app_services.h"
 #include "core/preference_store.h"
+#include "platform/secure_store.h"
 #include "services/ai_service.h"
 
 #include <QCoroTask>
@@ -57,6 +58,25 @@ int chat(AppServices &services, std::FILE *in, std::FILE *out, bool jsonLines)
         }
     }
     services.store().flush(); // the last saves reach the file before the process ends
+    return 0;
+}
+
+int setApiKey(AppServices &services, std::FILE *in)
+{
+    const QString key = QString::fromStdString(readLine(in).value_or(std::string())).trimmed();
+    QString failure;
+    QCoro::waitFor([&]() -> QCoro::Task<void> {
+        try {
+            co_await services.secureStore().write(QLatin1String(AiService::kApiKeyKey), key);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }());
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "The key could not be stored: %s\n", qPrintable(failure));
+        return 1;
+    }
+    std::fputs(key.isEmpty() ? "The API key was removed.\n" : "The API key was stored.\n", stderr);
     return 0;
 }
 

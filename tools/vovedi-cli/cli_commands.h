@@ -19,4 +19,8 @@ int chat(AppServices &services, std::FILE *in, std::FILE *out, bool jsonLines);
 // always with a decimal point), texts and lists of texts; a value JSON cannot hold (NaN) is null.
 int dumpPreferences(const PreferenceStore &store, std::FILE *out);
 
+// Stores the remote chat model's key, read from the first line of `in` (never from the command
+// line, where other users could see it), in the secure store; an empty line removes the key.
+int setApiKey(AppServices &services, std::FILE *in);
+
 } // namespace vovedi::cli

@@ -5,6 +5,8 @@
 //       (with --json each reply is one line {"reply": "..."}). Ctrl-D ends the chat.
 //   vovedi-cli prefs dump [--data-dir DIR]
 //       Every preference key and its value as one JSON object.
+//   vovedi-cli api-key set [--data-dir DIR]
+//       Reads the remote chat model's key from standard input into the secure store.
 
 #include "app/app_services.h"
 #include "cli_commands.h"
@@ -22,8 +24,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Vovedi"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vovedi from the terminal: chat with the companion, dump "
-                                                    "the stored preferences."));
+    parser.setApplicationDescription(
+            QStringLiteral("Vovedi from the terminal: chat with the companion, dump "
+                           "the stored preferences, set the remote chat model's key."));
     parser.addHelpOption();
     vovedi::AppPaths::addCommandLineOption(parser);
     const QCommandLineOption json(
@@ -31,7 +34,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption verbose(
             QStringLiteral("verbose"), QStringLiteral("Print the services' log lines."));
     parser.addOptions({json, verbose});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("chat | prefs dump"));
+    parser.addPositionalArgument(
+            QStringLiteral("command"), QStringLiteral("chat | prefs dump | api-key set"));
     parser.process(app);
 
     if (!parser.isSet(verbose))
@@ -43,6 +47,8 @@ int main(int argc, char *argv[])
         return vovedi::cli::chat(services, stdin, stdout, parser.isSet(json));
     if (command == QStringList {QStringLiteral("prefs"), QStringLiteral("dump")})
         return vovedi::cli::dumpPreferences(services.store(), stdout);
+    if (command == QStringList {QStringLiteral("api-key"), QStringLiteral("set")})
+        return vovedi::cli::setApiKey(services, stdin);
     std::fputs(qPrintable(parser.helpText()), stderr);
     return 2;
 }

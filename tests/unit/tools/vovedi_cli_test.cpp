@@ -2,6 +2,7 @@
 
 #include "temp_data.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <nlohmann/json.hpp>
@@ -90,6 +91,25 @@ TEST(VovediCli, PrefsDumpKeepsEachValuesType)
     ASSERT_EQ(dump.exitCode, 0);
     EXPECT_EQ(Json::parse(dump.out.toStdString()).dump(),
             R"({"count":3,"flag":true,"list":[],"name":"Zoë 🌿","scale":1.0})");
+}
+
+TEST(VovediCli, ApiKeyGoesFromStandardInputToTheSecureStoreOnly)
+{
+    vovedi::test::TempData data;
+    const CliRun set = runCli(
+            {QStringLiteral("api-key"), QStringLiteral("set"), QStringLiteral("--data-dir"), data.path()},
+            "sk-from-stdin-42\n");
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_FALSE(set.out.contains("sk-from-stdin-42") || set.err.contains("sk-from-stdin-42"));
+
+    QFile secrets(data.file(QStringLiteral("secure_store.json")));
+    ASSERT_TRUE(secrets.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(secrets.readAll().contains("openai_api_key"));
+    EXPECT_EQ(secrets.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+            QFileDevice::Permissions());
+    const CliRun dump = runCli(
+            {QStringLiteral("prefs"), QStringLiteral("dump"), QStringLiteral("--data-dir"), data.path()});
+    EXPECT_FALSE(dump.out.contains("sk-from-stdin-42"));
 }
 
 TEST(VovediCli, UnknownCommandPrintsHelpAndFails)
