@@ -5,6 +5,12 @@
 
 qt_add_library(vovedilib STATIC)
 
+# Access protection: the keychain, PIN hashing, fprintd over the system bus, the hashing thread.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent)
+find_package(Qt6Keychain REQUIRED)
+find_package(QCoro6 0.8 REQUIRED COMPONENTS DBus)
+pkg_check_modules(Sodium REQUIRED IMPORTED_TARGET libsodium)
+
 # Every source under src/ but main.cpp belongs to the library; every .qml under qml/ to the
 # module. A QML singleton is listed in VOVEDI_QML_SINGLETONS.
 file(GLOB_RECURSE VOVEDI_SOURCES CONFIGURE_DEPENDS
@@ -40,6 +46,8 @@ target_link_libraries(vovedilib PUBLIC
   QCoro6::Core QCoro6::Network
   nlohmann_json::nlohmann_json SQLite::SQLite3
 )
+target_link_libraries(vovedilib PUBLIC Qt6::DBus Qt6::Concurrent Qt6::Multimedia QCoro6::DBus)
+target_link_libraries(vovedilib PRIVATE Qt6Keychain::Qt6Keychain PkgConfig::Sodium)
 vovedi_target_defaults(vovedilib)
 
 # Speech: pocketsphinx through pkg-config without IMPORTED_TARGET (its .pc names an include

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -24,13 +23,6 @@ ApplicationWindow {
     Material.background: Theme.background
     Material.foreground: Theme.textPrimary
 
-    // Until the access service answers, nothing is unlocked and first use is assumed.
-    QtObject {
-        id: lockedAccess
-        readonly property bool isAuthenticated: false
-        readonly property bool isFirstTime: true
-    }
-
     // Behind the pages: seen only while the gate has no screen to show.
     Image {
         objectName: "logo"
@@ -43,11 +35,25 @@ ApplicationWindow {
     }
 
     StackView {
-        id: navigator
+        id: pageStack
         objectName: "navigator"
         anchors.fill: parent
         initialItem: AuthWrapper {
-            access: lockedAccess
+            access: AuthService
+            homeScreen: Component { VovediHomeScreen { navigator: pageStack } }
+            pinSetupScreen: Component { PinSetupScreen {} }
+            unlockScreen: Component { AuthScreen {} }
         }
+    }
+
+    // The usual way back from a pushed screen.
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: pageStack.depth > 1
+        onActivated: pageStack.pop()
+    }
+
+    BiometricPromptDialog {
+        prompt: BiometricPrompt
     }
 }

@@ -3,11 +3,14 @@
 #include "app/startup.h"
 #include "core/logging.h"
 #include "platform/desktop_text_to_speech.h"
+#include "platform/http_client.h"
 #include "platform/pocketsphinx_recognizer.h"
+#include "services/ai_service.h"
+#include "services/auth_service.h"
 #include "services/call_service.h"
 #include "services/learning_ai_service.h"
-#include "services/local_ai_reply_engine.h"
 #include "services/local_ai_service.h"
+#include "services/pi_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -35,6 +38,11 @@ AppServices::AppServices(Foundation foundation)
     : m_paths(std::move(foundation.paths)),
       m_clock(std::move(foundation.clock)),
       m_random(std::move(foundation.random)),
+      m_secureStore(std::move(foundation.secureStore)),
+      m_biometrics(std::move(foundation.biometrics)),
+      m_permissions(std::move(foundation.permissions)),
+      m_pinHashLimits(foundation.pinHashLimits),
+      m_screenClock(std::make_unique<ScreenClock>(*m_clock)),
       m_speechRecognizer(std::move(foundation.speechRecognizer)),
       m_makeTextToSpeech(std::move(foundation.makeTextToSpeech))
 {
@@ -58,20 +66,38 @@ LocalAiService &AppServices::localAi()
     return *m_localAi;
 }
 
+HttpClient &AppServices::http()
+{
+    if (!m_http)
+        m_http = std::make_unique<HttpClient>();
+    return *m_http;
+}
+
 void AppServices::registerServices()
 {
     // In this order; each is built on its first lookup.
     m_registry.add<ThemeProvider>([this] { return std::make_unique<ThemeProvider>(*m_store); });
+    m_registry.add<AuthService>([this] {
+        return std::make_unique<AuthService>(
+                *m_secureStore, *m_biometrics, *m_permissions, PinHasher(m_pinHashLimits));
+    });
+    m_registry.add<PiService>([] { return std::make_unique<PiService>(); });
+    m_registry.add<AiService>([this] {
+        return std::make_unique<AiService>(*m_store, *m_secureStore, localAi(), *m_clock, http());
+    });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {
-        return std::make_unique<CallService>(CallService::Dependencies {*m_store, *m_clock, *m_random,
-                *m_speechRecognizer, m_makeTextToSpeech(), std::make_unique<LocalAiReplyEngine>(localAi())});
+        return std::make_unique<CallService>(CallService::Dependencies {
+                *m_store, *m_clock, *m_random, *m_speechRecognizer, m_makeTextToSpeech(), localAi()});
     });
 }
 
 QCoro::Task<void> AppServices::initialize()
 {
-    co_await runGuardedStartup({});
+    // Built before the co_await: g++ 12 cannot keep a braced list alive across it.
+    std::vector<StartupStep> steps;
+    steps.emplace_back([this] { return AuthService::initialize(*m_biometrics); });
+    co_await runGuardedStartup(std::move(steps));
 }
 
 void AppServices::attachTo(QQmlEngine &engine)

@@ -9,8 +9,16 @@
 #include "core/preference_store.h"
 #include "core/random_source.h"
 #include "platform/app_paths.h"
+#include "platform/biometric_authenticator.h"
+#include "platform/desktop_permission_service.h"
+#include "platform/desktop_secure_store.h"
+#include "platform/fprintd_authenticator.h"
+#include "platform/permission_service.h"
+#include "platform/secure_store.h"
 #include "platform/speech_recognizer.h"
 #include "platform/text_to_speech.h"
+#include "screens/screen_clock.h"
+#include "services/pin_hasher.h"
 
 #include <QCoroTask>
 
@@ -24,6 +32,7 @@ namespace vovedi {
 
 class LearningAiService;
 class LocalAiService;
+class HttpClient;
 
 // The desktop's speech: pocketsphinx on the default microphone, and flite through QtTextToSpeech.
 [[nodiscard]] std::unique_ptr<SpeechRecognizer> makeDesktopSpeechRecognizer();
@@ -31,11 +40,18 @@ class LocalAiService;
 
 class AppServices {
 public:
-    // What the services are built on. Tests replace the clock and the random source.
+    // What the services are built on. Tests replace the clock, the random source and the
+    // platform layers with fakes; set the fields by name, their order may grow.
     struct Foundation {
         AppPaths paths;
         std::unique_ptr<Clock> clock = std::make_unique<RealClock>();
         std::unique_ptr<RandomSource> random = std::make_unique<SystemRandom>();
+        // The system keychain, or a private file in the data directory where none answers.
+        std::unique_ptr<SecureStore> secureStore = DesktopSecureStore::forDataDirectory(paths.dataDir);
+        std::unique_ptr<BiometricAuthenticator> biometrics = std::make_unique<FprintdAuthenticator>();
+        std::unique_ptr<PermissionService> permissions = std::make_unique<DesktopPermissionService>();
+        // Only tests lower this, to PinHasher::Limits::minimalForTestsOnly().
+        PinHasher::Limits pinHashLimits = PinHasher::Limits::interactive();
         // The voice call's recogniser (one microphone, one recogniser).
         std::unique_ptr<SpeechRecognizer> speechRecognizer = makeDesktopSpeechRecognizer();
         // Makes a text-to-speech engine for each service that speaks with its own voice.
@@ -53,12 +69,19 @@ public:
     [[nodiscard]] RandomSource &random() { return *m_random; }
     [[nodiscard]] SpeechRecognizer &speechRecognizer() { return *m_speechRecognizer; }
     [[nodiscard]] ServiceRegistry &registry() { return m_registry; }
+    [[nodiscard]] SecureStore &secureStore() { return *m_secureStore; }
+    [[nodiscard]] BiometricAuthenticator &biometrics() { return *m_biometrics; }
+    [[nodiscard]] PermissionService &permissions() { return *m_permissions; }
+    // The clock as the screens' states reach it from QML.
+    [[nodiscard]] ScreenClock &screenClock() { return *m_screenClock; }
 
     template<typename Service> [[nodiscard]] Service &get() { return m_registry.get<Service>(); }
 
     // The offline reply engine and its learning service: one each, outside the registry,
     // built on the first call. The chat and call services take the engine from here.
     [[nodiscard]] LocalAiService &localAi();
+    // The one HTTP client of the outside services, built on first use.
+    [[nodiscard]] HttpClient &http();
 
     // The guarded start-up block: the database, then the access service.
     QCoro::Task<void> initialize();
@@ -74,10 +97,16 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<PreferenceStore> m_store;
+    std::unique_ptr<SecureStore> m_secureStore;
+    std::unique_ptr<BiometricAuthenticator> m_biometrics;
+    std::unique_ptr<PermissionService> m_permissions;
+    PinHasher::Limits m_pinHashLimits;
+    std::unique_ptr<ScreenClock> m_screenClock;
     // Before the registry, so that they outlive every service that uses them; after the store,
     // which they write to. The engine goes before the learning service it calls.
     std::unique_ptr<LearningAiService> m_learningAi;
     std::unique_ptr<LocalAiService> m_localAi;
+    std::unique_ptr<HttpClient> m_http;
     // Before the registry: the call service listens through it until it is disposed.
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::function<std::unique_ptr<TextToSpeech>()> m_makeTextToSpeech;

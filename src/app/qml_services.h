@@ -9,8 +9,7 @@
 
 namespace vovedi::qml {
 
-template<typename Service>
-Service *serviceFor(QJSEngine *engine)
+template<typename Service> Service *serviceFor(QJSEngine *engine)
 {
     Service *service = &AppServices::of(engine).get<Service>();
     QJSEngine::setObjectOwnership(service, QJSEngine::CppOwnership);

@@ -53,7 +53,7 @@ CallService::CallService(Dependencies dependencies, QObject *parent)
       m_random(dependencies.random),
       m_speechRecognizer(dependencies.speechRecognizer),
       m_textToSpeech(std::move(dependencies.textToSpeech)),
-      m_replyEngine(std::move(dependencies.replyEngine)),
+      m_replyEngine(dependencies.replyEngine),
       m_sleeps(dependencies.clock)
 {
     _initializeSpeech();
@@ -380,8 +380,10 @@ QCoro::Task<QString> CallService::_getAIResponse(QString text)
         QVariantMap emotions;
         for (const auto &[key, value] : m_conversation.emotionalState)
             emotions.insert(key, value);
-        const QString reply = co_await m_replyEngine->getResponse(
+        // The task is made first: g++ 12 mishandles temporaries inside a co_await expression.
+        auto replying = m_replyEngine.getResponse(
                 text, std::move(history), m_conversation.discussedTopics, std::move(emotions));
+        const QString reply = co_await std::move(replying);
         co_return reply.trimmed();
     } catch (const std::exception &error) {
         if (*alive)

@@ -18,7 +18,7 @@
 #include "services/call_types.h"
 #include "services/conversation_tracking.h"
 #include "services/cross_session_memory.h"
-#include "services/reply_engine.h"
+#include "services/offline_reply_engine.h"
 
 #include <QCoroTask>
 #include <QtQmlIntegration>
@@ -49,7 +49,8 @@ public:
         SpeechRecognizer &speechRecognizer;
         // The call's own voice (the chat speaks through another instance).
         std::unique_ptr<TextToSpeech> textToSpeech;
-        std::unique_ptr<ReplyEngine> replyEngine;
+        // The shared offline engine; must outlive the service.
+        OfflineReplyEngine &replyEngine;
     };
 
     static constexpr auto kMicrophonePermissionText
@@ -121,7 +122,7 @@ private:
     RandomSource &m_random;
     SpeechRecognizer &m_speechRecognizer;
     std::unique_ptr<TextToSpeech> m_textToSpeech;
-    std::unique_ptr<ReplyEngine> m_replyEngine;
+    OfflineReplyEngine &m_replyEngine;
 
     CallState m_callState = CallState::idle;
     CallMode m_callMode = CallMode::turnBased;

@@ -14,6 +14,8 @@
 // that depends on time reads the injected clock; follow-up questions are drawn from the
 // injected random source.
 
+#include "services/offline_reply_engine.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
@@ -30,12 +32,9 @@ class Clock;
 class LearningAiService;
 class RandomSource;
 
-class LocalAiService : public QObject {
+class LocalAiService : public QObject, public OfflineReplyEngine {
     Q_OBJECT
 public:
-    // One utterance of the current conversation: "role" ("user" or "assistant") and "content".
-    using ConversationHistory = QList<QMap<QString, QString>>;
-
     LocalAiService(
             LearningAiService &learning, Clock &clock, RandomSource &random, QObject *parent = nullptr);
 
@@ -47,10 +46,10 @@ public:
     QCoro::Task<QString> getResponse(QString message,
             std::optional<ConversationHistory> conversationHistory = std::nullopt,
             std::optional<QStringList> discussedTopics = std::nullopt,
-            std::optional<QVariantMap> emotionalState = std::nullopt);
-    [[nodiscard]] QStringList getTopicSuggestions() const;
+            std::optional<QVariantMap> emotionalState = std::nullopt) override;
+    [[nodiscard]] QStringList getTopicSuggestions() const override;
     // One of the encouragements, chosen by the learning service; nothing is recorded.
-    QString getRandomEncouragement();
+    QString getRandomEncouragement() override;
 
     [[nodiscard]] bool isInitialized() const { return m_initialized; }
 

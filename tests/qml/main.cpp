@@ -2,6 +2,7 @@
 // fresh temporary data directory, the Material style and the compiled-in Vovedi module.
 
 #include "app/app_services.h"
+#include "qml_test_platform.h"
 
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -16,25 +17,33 @@ Q_IMPORT_QML_PLUGIN(VovediPlugin)
 class Setup : public QObject {
     Q_OBJECT
 public Q_SLOTS:
-    void applicationAvailable() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        vovedi::test::QmlTestPlatform::registerQmlType();
+    }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         m_dirs.push_back(std::make_unique<QTemporaryDir>());
+        m_platforms.push_back(std::make_unique<vovedi::test::QmlTestPlatform>());
         m_services.push_back(std::make_unique<vovedi::AppServices>(
-                vovedi::AppServices::Foundation {vovedi::AppPaths::underDirectory(m_dirs.back()->path())}));
+                m_platforms.back()->makeFoundation(vovedi::AppPaths::underDirectory(m_dirs.back()->path()))));
         m_services.back()->attachTo(*engine);
+        m_platforms.back()->attach(*m_services.back(), *engine);
         engine->addImportPath(QStringLiteral("qrc:/"));
     }
 
     void cleanupTestCase()
     {
         m_services.clear();
+        m_platforms.clear();
         m_dirs.clear();
     }
 
 private:
     std::vector<std::unique_ptr<QTemporaryDir>> m_dirs;
+    std::vector<std::unique_ptr<vovedi::test::QmlTestPlatform>> m_platforms;
     std::vector<std::unique_ptr<vovedi::AppServices>> m_services;
 };
 

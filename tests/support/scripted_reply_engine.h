@@ -4,13 +4,13 @@
 // and can hold its answers back until the test releases them (a reply "being prepared").
 
 #include "core/wait_list.h"
-#include "services/reply_engine.h"
+#include "services/offline_reply_engine.h"
 
 #include <stdexcept>
 
 namespace vovedi::test {
 
-class ScriptedReplyEngine final : public ReplyEngine {
+class ScriptedReplyEngine final : public OfflineReplyEngine {
 public:
     struct Request {
         QString message;
@@ -30,16 +30,20 @@ public:
         m_held.notifyAll();
     }
 
-    QCoro::Task<QString> getResponse(QString message, QList<QMap<QString, QString>> conversationHistory,
-            QStringList discussedTopics, QVariantMap emotionalState) override
+    QCoro::Task<QString> getResponse(QString message, std::optional<ConversationHistory> conversationHistory,
+            std::optional<QStringList> discussedTopics, std::optional<QVariantMap> emotionalState) override
     {
-        requests.push_back({message, conversationHistory, discussedTopics, emotionalState});
+        requests.push_back({message, conversationHistory.value_or(ConversationHistory {}),
+                discussedTopics.value_or(QStringList {}), emotionalState.value_or(QVariantMap {})});
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         while (holdReplies && !m_closing)
             co_await m_held.wait();
         co_return m_closing ? QString() : reply;
     }
+
+    [[nodiscard]] QStringList getTopicSuggestions() const override { return {}; }
+    QString getRandomEncouragement() override { return QStringLiteral("You are doing well."); }
 
     // Lets the held replies answer.
     void release()

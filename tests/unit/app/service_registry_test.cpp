@@ -1,9 +1,13 @@
 #include "app/app_services.h"
 #include "app/service_registry.h"
 #include "app/startup.h"
+#include "services/auth_service.h"
 #include "theme/theme_provider.h"
 
 #include "coro.h"
+#include "fake_biometric_authenticator.h"
+#include "fake_permission_service.h"
+#include "fake_secure_store.h"
 #include "log_capture.h"
 #include "temp_data.h"
 
@@ -97,4 +101,28 @@ TEST(AppServices, ThemeIsBuiltOnFirstLookupOverTheDataDirectory)
     auto &theme = services.get<vovedi::ThemeProvider>();
     EXPECT_EQ(&theme, &services.get<vovedi::ThemeProvider>());
     EXPECT_EQ(services.store().filePath(), data.path() + QStringLiteral("/preferences.sqlite"));
+}
+
+TEST(AppServices, AccessServiceIsSecondAndBuiltOnTheInjectedPlatform)
+{
+    vovedi::test::TempData data;
+    vovedi::AppServices::Foundation foundation {data.paths()};
+    auto store = std::make_unique<vovedi::test::FakeSecureStore>();
+    store->values.insert(QStringLiteral("is_first_time"), QStringLiteral("false"));
+    foundation.secureStore = std::move(store);
+    auto biometrics = std::make_unique<vovedi::test::FakeBiometricAuthenticator>();
+    biometrics->supported = false;
+    foundation.biometrics = std::move(biometrics);
+    foundation.permissions = std::make_unique<vovedi::test::FakePermissionService>();
+    vovedi::AppServices services(std::move(foundation));
+
+    auto &auth = services.get<vovedi::AuthService>();
+    (void)services.get<vovedi::ThemeProvider>();
+    EXPECT_EQ(services.registry().creationOrder(), (std::vector<int> {1, 0}));
+    EXPECT_FALSE(auth.isFirstTime()) << "read from the injected secure store";
+    EXPECT_FALSE(auth.isBiometricAvailable()) << "probed through the injected authenticator";
+
+    vovedi::test::LogCapture log;
+    vovedi::test::run(services.initialize());
+    EXPECT_FALSE(log.contains(QStringLiteral("Error initializing services"))) << log.dump();
 }

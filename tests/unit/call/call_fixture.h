@@ -28,11 +28,11 @@ protected:
     {
         service.reset();
         auto voice = std::make_unique<FakeTextToSpeech>();
-        auto replies = std::make_unique<ScriptedReplyEngine>();
         tts = voice.get();
+        replies = std::make_unique<ScriptedReplyEngine>();
         engine = replies.get();
-        service = std::make_unique<CallService>(CallService::Dependencies {
-                store, clock, random, recognizer, std::move(voice), std::move(replies)});
+        service = std::make_unique<CallService>(
+                CallService::Dependencies {store, clock, random, recognizer, std::move(voice), *replies});
     }
 
     // Moves virtual time on millisecond by millisecond, letting finished store writes resume
@@ -88,6 +88,7 @@ protected:
     SeededRandom random {7};
     FakeSpeechRecognizer recognizer;
     FakeTextToSpeech *tts = nullptr;
+    std::unique_ptr<ScriptedReplyEngine> replies; // outlives the service
     ScriptedReplyEngine *engine = nullptr;
     std::unique_ptr<CallService> service;
 };

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vovedi
+
+// A labelled, outlined PIN field: a label above, an icon at the start, input masked with "•",
+// and, when revealable, an eye button at the end that shows or hides the PIN.
+ColumnLayout {
+    id: root
+
+    property alias field: input
+    property alias text: input.text
+    property string label
+    property string hint
+    property string iconName: "lock"
+    property int maximumLength: 32767
+    property bool revealable: false
+    property bool revealed: false
+    property color textColor: Theme.textPrimary
+    property color labelColor: Theme.inputLabel
+    property color fillColor: Theme.inputFill
+    property color borderColor: Theme.inputBorder
+    property color focusedBorderColor: Theme.inputFocusedBorder
+
+    signal accepted()
+
+    spacing: 6
+
+    Label {
+        text: root.label
+        color: input.activeFocus ? root.focusedBorderColor : root.labelColor
+        font: Theme.bodyMedium
+    }
+
+    TextField {
+        id: input
+
+        Layout.fillWidth: true
+        leftPadding: 44
+        rightPadding: root.revealable ? 48 : 12
+        topPadding: 14
+        bottomPadding: 14
+        placeholderText: root.hint
+        placeholderTextColor: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.45)
+        color: root.textColor
+        font: Theme.bodyLarge
+        maximumLength: root.maximumLength
+        echoMode: root.revealed ? TextInput.Normal : TextInput.Password
+        passwordCharacter: "•"
+        passwordMaskDelay: 0
+        // A numeric keyboard where the platform has one; the characters are not filtered.
+        inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+        selectByMouse: true
+        onAccepted: root.accepted()
+
+        background: Rectangle {
+            radius: Theme.inputRadius
+            color: root.fillColor
+            border.width: input.activeFocus ? 2 : 1
+            border.color: input.activeFocus ? root.focusedBorderColor : root.borderColor
+        }
+
+        Icon {
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            name: root.iconName
+            size: 20
+            color: root.labelColor
+        }
+
+        ToolButton {
+            objectName: "revealButton"
+            visible: root.revealable
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
+            // The open eye while the PIN is shown, the crossed eye while it is hidden.
+            property string iconName: root.revealed ? "visibility" : "visibility_off"
+            contentItem: Icon {
+                name: parent.iconName
+                size: 20
+                color: root.labelColor
+            }
+            onClicked: root.revealed = !root.revealed
+        }
+    }
+}

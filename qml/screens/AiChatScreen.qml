@@ -1,0 +1,257 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vovedi
+
+// The chat with the companion: the conversation, the input area, the quick-topics sheet and
+// the clear-chat dialog.
+Page {
+    id: root
+
+    objectName: "aiChatScreen"
+    background: Rectangle { color: Theme.background }
+
+    AiChatScreenState {
+        id: chat
+        aiService: AiService
+        offlineEngine: LocalAiService
+        onScrollToBottomRequested: scroller.scrollToEnd()
+        onMessage: (text, kind, durationMs) => messageBar.show(text, kind, durationMs)
+    }
+
+    header: ToolBar {
+        Material.background: Theme.appBarBackground
+        Material.elevation: 0
+        RowLayout {
+            anchors.fill: parent
+            Item { Layout.preferredWidth: clearButton.width }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: "Vovedi AI"
+                font: Theme.titleLarge
+                color: Theme.appBarForeground
+            }
+            ToolButton {
+                id: clearButton
+                objectName: "clearChatButton"
+                contentItem: Icon { name: "delete_sweep"; color: Theme.appBarForeground }
+                ToolTip.visible: hovered
+                ToolTip.text: "Clear Chat"
+                Accessible.name: "Clear Chat"
+                onClicked: clearDialog.open()
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Message area: the welcome view while the history is empty, the conversation otherwise.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                objectName: "welcomeView"
+                visible: !chat.hasMessages
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 420)
+                spacing: 12
+
+                Icon {
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "psychology"
+                    size: 96
+                    color: Theme.primary
+                    opacity: 0.5
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "Welcome to Vovedi AI"
+                    font: Theme.headlineSmall
+                    color: Theme.textPrimary
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "Your personal AI assistant for any topic"
+                    font: Theme.bodyLarge
+                    color: "#9E9E9E"
+                }
+                Button {
+                    objectName: "exploreTopicsButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 12
+                    highlighted: true
+                    Material.accent: Theme.primary
+                    text: "Explore Topics"
+                    icon.source: ""
+                    contentItem: RowLayout {
+                        spacing: 8
+                        Icon { name: "explore"; size: 20; color: "white" }
+                        Label { text: "Explore Topics"; color: "white"; font: Theme.titleMedium }
+                    }
+                    onClicked: topicsSheet.open()
+                }
+            }
+
+            ListView {
+                id: messageList
+                objectName: "messageList"
+                anchors.fill: parent
+                visible: chat.hasMessages
+                clip: true
+                topMargin: 12
+                bottomMargin: 12
+                spacing: 10
+                model: chat.messages
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+                delegate: ChatBubble {
+                    width: messageList.width
+                }
+
+                NumberAnimation {
+                    id: scroller
+                    objectName: "scrollAnimation"
+                    target: messageList
+                    property: "contentY"
+                    duration: 300
+                    easing.type: Easing.OutCubic
+
+                    // Animates from where the list is to its very end, measured after the
+                    // next frame so that the new bubble has its height.
+                    function scrollToEnd() {
+                        Qt.callLater(() => {
+                            if (!messageList.visible)
+                                return;
+                            const from = messageList.contentY;
+                            // Builds the last bubbles so that the content height is exact.
+                            messageList.positionViewAtEnd();
+                            const to = Math.max(messageList.originY - messageList.topMargin,
+                                                messageList.originY + messageList.contentHeight
+                                                - messageList.height + messageList.bottomMargin);
+                            messageList.contentY = from;
+                            scroller.from = from;
+                            scroller.to = to;
+                            scroller.restart();
+                        });
+                    }
+                }
+            }
+        }
+
+        // Input area.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: inputRow.implicitHeight + 20
+            color: Theme.surface
+
+            RowLayout {
+                id: inputRow
+                anchors.fill: parent
+                anchors.margins: 10
+                spacing: 8
+
+                ScrollView {
+                    Layout.fillWidth: true
+                    Layout.maximumHeight: 140
+                    TextArea {
+                        id: input
+                        objectName: "messageInput"
+                        enabled: !chat.isLoading
+                        placeholderText: chat.isLoading ? "AI is thinking..." : "Ask me anything..."
+                        wrapMode: TextArea.Wrap
+                        font: Theme.bodyLarge
+                        text: chat.draft
+                        onTextChanged: chat.draft = text
+                        background: Rectangle {
+                            radius: 24
+                            color: Theme.inputFill
+                            border.width: input.activeFocus ? 2 : 1
+                            border.color: input.activeFocus ? Theme.inputFocusedBorder : Theme.inputBorder
+                        }
+                        leftPadding: 16
+                        rightPadding: 16
+                        topPadding: 12
+                        bottomPadding: 12
+                        Keys.onReturnPressed: event => {
+                            // Shift+Enter starts a new line; Enter sends.
+                            if (event.modifiers & Qt.ShiftModifier) {
+                                event.accepted = false;
+                                return;
+                            }
+                            chat.sendMessage();
+                        }
+                        Keys.onEnterPressed: event => chat.sendMessage()
+                    }
+                }
+
+                RoundButton {
+                    objectName: "sendButton"
+                    enabled: !chat.isLoading
+                    Material.background: Theme.primary
+                    contentItem: Icon { name: "send"; size: 22; color: "white" }
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Send"
+                    Accessible.name: "Send"
+                    onClicked: chat.sendMessage()
+                }
+            }
+        }
+    }
+
+    QuickTopicsSheet {
+        id: topicsSheet
+        width: root.width
+        topics: []
+        onAboutToShow: topics = chat.topicSuggestions()
+        onTopicChosen: topic => {
+            close();
+            chat.sendTopic(topic);
+        }
+        onEncouragementChosen: {
+            close();
+            chat.sendEncouragement();
+        }
+    }
+
+    Dialog {
+        id: clearDialog
+        objectName: "clearChatDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: "Clear Chat"
+        Label {
+            text: "Are you sure you want to clear the chat history?"
+            wrapMode: Text.Wrap
+            width: Math.min(root.width - 96, 360)
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "clearChatCancel"
+                text: "Cancel"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "clearChatConfirm"
+                text: "Clear"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: chat.clearChat()
+    }
+
+    MessageBar {
+        id: messageBar
+    }
+}

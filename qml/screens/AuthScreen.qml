@@ -1,0 +1,198 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vovedi
+
+// The unlock screen: PIN entry and, where the device offers biometrics, a biometric button.
+// It never navigates: once the access service unlocks, the gate shows the home screen.
+Item {
+    id: root
+
+    // Where messages appear; the gate hands its own bar over so that they outlive the screen.
+    property MessageBar messageBar: ownMessageBar
+
+    objectName: "authScreen"
+
+    AuthScreenState {
+        id: screenState
+        objectName: "authScreenState"
+        auth: AuthService
+        clock: AppClock
+        onMessage: (text, kind, durationMs, actionText) => root.messageBar.show(text, kind, durationMs, actionText)
+        onClearPinRequested: pinField.text = ""
+    }
+
+    Connections {
+        target: root.messageBar
+        // "Use PIN": no field keeps the focus.
+        function onActionTriggered() { focusSink.forceActiveFocus(); }
+    }
+
+    Component.onCompleted: Qt.callLater(screenState.start)
+
+    Item {
+        id: focusSink
+        objectName: "focusSink"
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.10) }
+            GradientStop { position: 1; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05) }
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(column.implicitHeight + 48, height)
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: column
+            width: Math.min(parent.width - 48, 420)
+            x: (parent.width - width) / 2
+            y: Math.max(24, (root.height - implicitHeight) / 2)
+            spacing: 16
+
+            CircleImage {
+                objectName: "authLogo"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 152
+                Layout.preferredHeight: 152
+                source: "qrc:/Vovedi/assets/images/zovare_vova.png"
+            }
+
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Vovedi"
+                color: Theme.primary
+                font.family: Theme.headlineMedium.family
+                font.pixelSize: Theme.headlineMedium.pixelSize
+                font.bold: true
+            }
+
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Your Mental Health Companion"
+                color: Theme.textPrimary
+                opacity: 0.7
+                font: Theme.bodyLarge
+            }
+
+            Item { Layout.preferredHeight: 16 }
+
+            PinField {
+                id: pinField
+                objectName: "pinField"
+                Layout.fillWidth: true
+                label: "Enter PIN"
+                hint: "Enter your PIN"
+                iconName: "lock"
+                onAccepted: screenState.submitPin(pinField.text)
+            }
+
+            Button {
+                id: unlockButton
+                objectName: "unlockButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                highlighted: true
+                enabled: !screenState.busy
+                text: "Unlock"
+                contentItem: Item {
+                    implicitHeight: 24
+                    Label {
+                        anchors.centerIn: parent
+                        visible: !screenState.busy
+                        text: unlockButton.text
+                        color: "white"
+                        font.pixelSize: 16
+                        font.bold: true
+                    }
+                    BusyIndicator {
+                        objectName: "unlockBusy"
+                        anchors.centerIn: parent
+                        width: 24
+                        height: 24
+                        padding: 0
+                        visible: screenState.busy
+                        running: visible
+                        Material.accent: "white"
+                    }
+                }
+                onClicked: screenState.submitPin(pinField.text)
+            }
+
+            ColumnLayout {
+                objectName: "biometricSection"
+                Layout.fillWidth: true
+                visible: screenState.biometricSectionVisible
+                spacing: 16
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    spacing: 12
+                    Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
+                    Label { text: "or"; color: Theme.textSecondary; font: Theme.bodyMedium }
+                    Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
+                }
+
+                Button {
+                    id: biometricButton
+                    objectName: "biometricButton"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 52
+                    flat: true
+                    enabled: !screenState.busy
+                    text: screenState.biometricButtonText
+                    background: Rectangle {
+                        radius: Theme.inputRadius
+                        color: "transparent"
+                        border.width: 1
+                        border.color: biometricButton.enabled ? Theme.primary : Theme.divider
+                    }
+                    contentItem: RowLayout {
+                        spacing: 10
+                        Item { Layout.fillWidth: true }
+                        Icon {
+                            objectName: "biometricIcon"
+                            name: screenState.biometricIcon
+                            size: 22
+                            color: Theme.primary
+                        }
+                        Label {
+                            text: biometricButton.text
+                            color: Theme.primary
+                            font.pixelSize: 15
+                            font.bold: true
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+                    onClicked: screenState.startBiometric()
+                }
+            }
+
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 24
+                text: "Find your calm"
+                color: Theme.textPrimary
+                opacity: 0.6
+                font: Theme.bodySmall
+            }
+        }
+    }
+
+    MessageBar {
+        id: ownMessageBar
+    }
+}

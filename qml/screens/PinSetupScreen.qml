@@ -1,0 +1,245 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vovedi
+
+// The first screen of a new installation: choose a PIN, type it twice, optionally switch on
+// biometric unlock. Always dark, whatever the theme.
+Item {
+    id: root
+
+    // Where messages appear; the gate hands its own bar over so that they outlive the screen.
+    property MessageBar messageBar: ownMessageBar
+    readonly property alias busy: screenState.busy
+    // Keeps the gate on this screen until the setup has finished.
+    readonly property bool holdsGate: screenState.busy
+
+    // The fixed dark look.
+    readonly property color backgroundColor: "#0B0F14"
+    readonly property color fieldFill: "#161B22"
+    readonly property color fieldBorder: "#30363D"
+    readonly property color accent: "#00E5FF"
+    readonly property color textColor: "#F5F7FA"
+    readonly property color mutedColor: "#9AA4AF"
+
+    objectName: "pinSetupScreen"
+
+    PinSetupScreenState {
+        id: screenState
+        objectName: "pinSetupScreenState"
+        auth: AuthService
+        onMessage: (text, kind, durationMs, actionText) => root.messageBar.show(text, kind, durationMs, actionText)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.backgroundColor
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: Math.max(column.implicitHeight + 48, height)
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: column
+            width: Math.min(parent.width - 48, 440)
+            x: (parent.width - width) / 2
+            y: Math.max(24, (root.height - implicitHeight) / 2)
+            spacing: 16
+
+            // The badge: the product's first letter on a cyan-to-blue diagonal.
+            Canvas {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 96
+                Layout.preferredHeight: 96
+                onPaint: {
+                    const ctx = getContext("2d");
+                    ctx.reset();
+                    const gradient = ctx.createLinearGradient(0, 0, width, height);
+                    gradient.addColorStop(0, "#00E5FF");
+                    gradient.addColorStop(1, "#2962FF");
+                    ctx.fillStyle = gradient;
+                    ctx.beginPath();
+                    ctx.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI);
+                    ctx.fill();
+                }
+                Label {
+                    anchors.centerIn: parent
+                    text: "V"
+                    color: "white"
+                    font.pixelSize: 44
+                    font.bold: true
+                }
+            }
+
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                text: "Welcome to Vovedi"
+                color: root.textColor
+                font.pixelSize: 26
+                font.bold: true
+            }
+
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Let's set up your secure PIN"
+                color: root.mutedColor
+                font.pixelSize: 15
+            }
+
+            Item { Layout.preferredHeight: 8 }
+
+            PinField {
+                id: pinField
+                objectName: "pinField"
+                Layout.fillWidth: true
+                label: "Enter PIN (4-6 digits)"
+                iconName: "lock"
+                maximumLength: 6
+                revealable: true
+                textColor: root.textColor
+                labelColor: root.mutedColor
+                fillColor: root.fieldFill
+                borderColor: root.fieldBorder
+                focusedBorderColor: root.accent
+                onAccepted: confirmField.field.forceActiveFocus()
+            }
+
+            PinField {
+                id: confirmField
+                objectName: "confirmField"
+                Layout.fillWidth: true
+                label: "Confirm PIN"
+                iconName: "lock_outline"
+                maximumLength: 6
+                revealable: true
+                textColor: root.textColor
+                labelColor: root.mutedColor
+                fillColor: root.fieldFill
+                borderColor: root.fieldBorder
+                focusedBorderColor: root.accent
+                onAccepted: screenState.setup(pinField.text, confirmField.text)
+            }
+
+            Rectangle {
+                objectName: "biometricSection"
+                Layout.fillWidth: true
+                Layout.preferredHeight: biometricRow.implicitHeight + 24
+                visible: screenState.biometricSectionVisible
+                radius: 12
+                color: root.fieldFill
+
+                RowLayout {
+                    id: biometricRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 8
+                    spacing: 14
+
+                    Icon {
+                        objectName: "biometricIcon"
+                        name: screenState.biometricIcon
+                        size: 28
+                        color: root.accent
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label {
+                            objectName: "biometricTitle"
+                            text: screenState.biometricTitle
+                            color: root.textColor
+                            font.pixelSize: 16
+                            font.bold: true
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: screenState.biometricSubtitle
+                            color: root.mutedColor
+                            font.pixelSize: 13
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    Switch {
+                        objectName: "biometricSwitch"
+                        checked: screenState.biometricWish
+                        Material.accent: root.accent
+                        onToggled: screenState.biometricWish = checked
+                    }
+                }
+            }
+
+            Button {
+                id: setupButton
+                objectName: "setupButton"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 54
+                Layout.topMargin: 8
+                enabled: !screenState.busy
+                text: "Setup PIN"
+                background: Rectangle {
+                    radius: 12
+                    color: setupButton.enabled ? root.accent : Qt.darker(root.accent, 1.8)
+                }
+                contentItem: Item {
+                    implicitHeight: 24
+                    Label {
+                        anchors.centerIn: parent
+                        visible: !screenState.busy
+                        text: setupButton.text
+                        color: "black"
+                        font.pixelSize: 16
+                        font.bold: true
+                    }
+                    BusyIndicator {
+                        objectName: "setupBusy"
+                        anchors.centerIn: parent
+                        width: 24
+                        height: 24
+                        padding: 0
+                        visible: screenState.busy
+                        running: visible
+                        Material.accent: "black"
+                    }
+                }
+                onClicked: screenState.setup(pinField.text, confirmField.text)
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: infoRow.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(0, 0.9, 1, 0.08)
+                border.width: 1
+                border.color: Qt.rgba(0, 0.9, 1, 0.3)
+
+                RowLayout {
+                    id: infoRow
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 12
+                    Icon {
+                        name: "shield"
+                        size: 22
+                        color: root.accent
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Your PIN is stored securely on your device and never shared."
+                        color: root.mutedColor
+                        font.pixelSize: 13
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
+    }
+
+    MessageBar {
+        id: ownMessageBar
+    }
+}

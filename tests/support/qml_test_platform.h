@@ -1,0 +1,56 @@
+#pragma once
+
+// What a Qt Quick test file runs on: a manual clock, fakes of the platform layers and the
+// cheapest PIN hashing, with a QML singleton (import VovediTest; TestPlatform) that lets the
+// test script the fakes and move time.
+
+#include "app/app_services.h"
+#include "core/manual_clock.h"
+#include "fake_biometric_authenticator.h"
+#include "fake_permission_service.h"
+#include "fake_secure_store.h"
+
+#include <QObject>
+
+class QQmlEngine;
+
+namespace vovedi::test {
+
+class QmlTestPlatform : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *biometrics READ biometrics CONSTANT)
+    Q_PROPERTY(QObject *permissions READ permissions CONSTANT)
+    Q_PROPERTY(QObject *secureStore READ secureStore CONSTANT)
+public:
+    // Registers the TestPlatform singleton; once per process.
+    static void registerQmlType();
+
+    // The foundation for one engine's services; the fakes stay reachable through this object.
+    [[nodiscard]] AppServices::Foundation makeFoundation(AppPaths paths);
+    // Makes this the TestPlatform of the engine, over the services built on makeFoundation().
+    void attach(AppServices &services, QQmlEngine &engine);
+
+    [[nodiscard]] QObject *biometrics() const { return m_biometrics; }
+    [[nodiscard]] QObject *permissions() const { return m_permissions; }
+    [[nodiscard]] QObject *secureStore() const { return m_secureStore; }
+
+    // Puts a value into the secure store directly, as an earlier run would have left it.
+    Q_INVOKABLE void seedSecureStore(const QString &key, const QString &value);
+    // Moves the manual clock forward, firing the timers that fall due.
+    Q_INVOKABLE void advance(int milliseconds);
+    // Stores a PIN through the access service (as setup does), without unlocking.
+    Q_INVOKABLE void setPin(const QString &pin);
+    // Switches biometric unlock on through the access service.
+    Q_INVOKABLE void enableBiometric();
+    // Probes the biometrics again (after a test changed what the fake reports).
+    Q_INVOKABLE void refreshBiometrics();
+
+private:
+    AppServices *m_services = nullptr;
+    ManualClock *m_clock = nullptr;
+    FakeBiometricAuthenticator *m_biometrics = nullptr;
+    FakePermissionService *m_permissions = nullptr;
+    FakeSecureStore *m_secureStore = nullptr;
+};
+
+} // namespace vovedi::test

@@ -1,0 +1,26 @@
+#pragma once
+
+// The commands of vovedi-cli, apart from argument parsing.
+
+#include <cstdio>
+
+namespace vovedi {
+class AppServices;
+class PreferenceStore;
+} // namespace vovedi
+
+namespace vovedi::cli {
+
+// Sends every non-blank line of `in` through the chat service, as the chat screen would, and
+// writes each reply to `out`. Returns the process exit code once `in` ends.
+int chat(AppServices &services, std::FILE *in, std::FILE *out, bool jsonLines);
+
+// Writes every preference as one JSON object {"key": value}: booleans, numbers (a double
+// always with a decimal point), texts and lists of texts; a value JSON cannot hold (NaN) is null.
+int dumpPreferences(const PreferenceStore &store, std::FILE *out);
+
+// Stores the remote chat model's key, read from the first line of `in` (never from the command
+// line, where other users could see it), in the secure store; an empty line removes the key.
+int setApiKey(AppServices &services, std::FILE *in);
+
+} // namespace vovedi::cli
