@@ -128,9 +128,10 @@ Page {
                 Layout.topMargin: 8
                 Layout.preferredHeight: 56
                 Layout.preferredWidth: 220
-                Material.background: root.green
-                Material.foreground: "white"
-                icon.width: 0
+                background: Rectangle {
+                    radius: height / 2
+                    color: startButton.down ? Qt.darker(root.green, 1.15) : root.green
+                }
                 contentItem: RowLayout {
                     spacing: 10
                     Item { Layout.fillWidth: true }
@@ -161,15 +162,18 @@ Page {
                     objectName: "recentCall"
                     Layout.fillWidth: true
                     padding: 12
-                    Material.elevation: Theme.cardElevation
-                    Material.background: Theme.surface
+                    background: Rectangle {
+                        radius: Theme.cardRadius
+                        color: Theme.surface
+                        border.color: Theme.divider
+                    }
 
                     RowLayout {
                         anchors.fill: parent
                         spacing: 14
                         Rectangle {
-                            width: 40
-                            height: 40
+                            Layout.preferredWidth: 40
+                            Layout.preferredHeight: 40
                             radius: 20
                             color: root.green
                             Icon { anchors.centerIn: parent; name: "call"; size: 20; color: "white" }
@@ -179,12 +183,16 @@ Page {
                             Layout.fillWidth: true
                             Label {
                                 objectName: "recentCallTitle"
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
                                 text: card.modelData.title
                                 font: Theme.titleMedium
                                 color: Theme.textPrimary
                             }
                             Label {
                                 objectName: "recentCallSubtitle"
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
                                 text: card.modelData.subtitle
                                 font: Theme.bodyMedium
                                 color: Theme.textSecondary
@@ -300,8 +308,10 @@ Page {
             objectName: "callControls"
             Layout.fillWidth: true
             padding: 20
-            Material.background: Theme.surface
-            Material.elevation: 4
+            background: Rectangle {
+                color: Theme.surface
+                Rectangle { width: parent.width; height: 1; color: Theme.divider }
+            }
 
             RowLayout {
                 anchors.fill: parent
@@ -339,9 +349,13 @@ Page {
                         color: Qt.rgba(root.red.r, root.red.g, root.red.b, 0.25)
                     }
                     RoundButton {
+                        id: endButton
                         objectName: "endCallButton"
                         anchors.fill: parent
-                        Material.background: root.red
+                        background: Rectangle {
+                            radius: width / 2
+                            color: endButton.down ? Qt.darker(root.red, 1.15) : root.red
+                        }
                         contentItem: Icon { name: "call_end"; color: "white"; size: 32 }
                         ToolTip.text: "End call"
                         ToolTip.visible: hovered
