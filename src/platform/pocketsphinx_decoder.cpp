@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <jsgf.h>
 #include <pocketsphinx.h>
 
 namespace vovedi {
@@ -33,6 +34,27 @@ QString languageModel(const QString &dir)
 QString dictionary(const QString &dir)
 {
     return QDir(dir).filePath(QStringLiteral("cmudict-en-us.dict"));
+}
+
+// The grammar as the decoder's search. Done by hand rather than with ps_set_jsgf_string, which
+// in this pocketsphinx version never frees the parsed grammar.
+bool useGrammar(ps_decoder_t *decoder, cmd_ln_t *config, const QString &jsgf)
+{
+    const QByteArray text = jsgf.toUtf8();
+    jsgf_t *grammar = jsgf_parse_string(text.constData(), nullptr);
+    if (!grammar)
+        return false;
+    bool ok = false;
+    if (jsgf_rule_t *rule = jsgf_get_public_rule(grammar)) {
+        fsg_model_t *fsg = jsgf_build_fsg(grammar, rule, ps_get_logmath(decoder), cmd_ln_float32_r(config, "-lw"));
+        if (fsg) {
+            // The search keeps its own reference to the state graph.
+            ok = ps_set_fsg(decoder, "grammar", fsg) == 0 && ps_set_search(decoder, "grammar") == 0;
+            fsg_model_free(fsg);
+        }
+    }
+    jsgf_grammar_free(grammar);
+    return ok;
 }
 
 } // namespace
@@ -78,12 +100,8 @@ bool PocketSphinxDecoder::load(const Config &config, QString *error)
     handles->decoder = ps_init(handles->config);
     if (!handles->decoder)
         return fail(QStringLiteral("pocketsphinx could not load the model in ") + config.modelDir);
-    if (!config.jsgfGrammar.isEmpty()) {
-        const QByteArray grammar = config.jsgfGrammar.toUtf8();
-        if (ps_set_jsgf_string(handles->decoder, "grammar", grammar.constData()) != 0
-                || ps_set_search(handles->decoder, "grammar") != 0)
-            return fail(QStringLiteral("pocketsphinx rejected the grammar"));
-    }
+    if (!config.jsgfGrammar.isEmpty() && !useGrammar(handles->decoder, handles->config, config.jsgfGrammar))
+        return fail(QStringLiteral("pocketsphinx rejected the grammar"));
     const int frameRate = std::max(1, int(cmd_ln_int32_r(handles->config, "-frate")));
     m_silenceHangoverMs = int(cmd_ln_int32_r(handles->config, "-vad_postspeech")) * 1000 / frameRate;
     m_handles = std::move(handles);

@@ -173,6 +173,38 @@ TEST_F(CallServiceTest, InterruptOutsideSpeakingDoesNothing)
     EXPECT_FALSE(log.contains(QStringLiteral("Call interrupted by user")));
 }
 
+TEST_F(CallServiceTest, InterruptDoesNothingWhileIdleConnectingActiveOrEnding)
+{
+    recognizer.available = false; // so that the call rests in "active" after the greeting
+    makeService();
+    const std::function<void()> toState[] = {
+            [] {},
+            [this] { service->startCall(); },
+            [this] {
+                service->startCall();
+                advance(800ms);
+                advance(speakingTime(tts->spoken.last()) + 500ms);
+            },
+            [this] {
+                service->startCall();
+                advance(800ms);
+                service->endCall();
+            },
+    };
+    for (const auto &reach : toState) {
+        reach();
+        const std::string before = state();
+        SCOPED_TRACE(before);
+        const int stops = tts->stopCount;
+        service->interrupt();
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(tts->stopCount, stops);
+        EXPECT_FALSE(log.contains(QStringLiteral("Call interrupted by user")));
+        service->endCall();
+        advance(1000ms);
+    }
+}
+
 TEST_F(CallServiceTest, InterruptWhileSpeakingListensAtOnceAndTheOldEstimateChangesNothing)
 {
     startListeningCall();
