@@ -456,6 +456,9 @@ PreferenceStore::~PreferenceStore()
         m_impl->wake.notify_one();
         m_impl->writer.join();
     }
+    // Coroutines still waiting for a write resume now, while the store is whole, rather than
+    // never (which would leak their frames).
+    deliverCompletions();
 }
 
 QString PreferenceStore::filePath() const

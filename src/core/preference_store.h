@@ -73,7 +73,7 @@ public:
     // started; a file that cannot be created at all leaves a store that keeps values in memory
     // and fails every write.
     explicit PreferenceStore(const QString &filePath, QObject *parent = nullptr);
-    // Finishes every pending write first.
+    // Finishes every pending write first, then resumes whoever still awaits one.
     ~PreferenceStore() override;
 
     [[nodiscard]] QString filePath() const;

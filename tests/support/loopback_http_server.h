@@ -30,10 +30,15 @@ public:
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
     }
-    ~LoopbackHttpServer()
+    ~LoopbackHttpServer() { stop(); }
+
+    // Ends the server once its handlers have returned. A test whose handlers use state of its
+    // own stops the server before that state goes away.
+    void stop()
     {
         m_server.stop();
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
     }
     LoopbackHttpServer(const LoopbackHttpServer &) = delete;
     LoopbackHttpServer &operator=(const LoopbackHttpServer &) = delete;

@@ -70,6 +70,7 @@ struct ModelServer {
             release = true;
         }
         released.notify_all();
+        http.stop(); // before the answer's texts go away
     }
 };
 
