@@ -46,7 +46,8 @@ bool useGrammar(ps_decoder_t *decoder, cmd_ln_t *config, const QString &jsgf)
         return false;
     bool ok = false;
     if (jsgf_rule_t *rule = jsgf_get_public_rule(grammar)) {
-        fsg_model_t *fsg = jsgf_build_fsg(grammar, rule, ps_get_logmath(decoder), cmd_ln_float32_r(config, "-lw"));
+        fsg_model_t *fsg
+                = jsgf_build_fsg(grammar, rule, ps_get_logmath(decoder), cmd_ln_float32_r(config, "-lw"));
         if (fsg) {
             // The search keeps its own reference to the state graph.
             ok = ps_set_fsg(decoder, "grammar", fsg) == 0 && ps_set_search(decoder, "grammar") == 0;
