@@ -50,6 +50,20 @@ target_link_libraries(vovedilib PUBLIC Qt6::DBus Qt6::Concurrent Qt6::Multimedia
 target_link_libraries(vovedilib PRIVATE Qt6Keychain::Qt6Keychain PkgConfig::Sodium)
 vovedi_target_defaults(vovedilib)
 
+# Speech: pocketsphinx through pkg-config without IMPORTED_TARGET (its .pc names an include
+# directory that does not exist, which an imported target refuses), with the model folder of
+# the installed en-us package; audio input and text-to-speech from Qt.
+pkg_check_modules(PocketSphinx REQUIRED pocketsphinx)
+pkg_get_variable(VOVEDI_POCKETSPHINX_MODELDIR pocketsphinx modeldir)
+# Only its own folders: the generic multiarch folder it also lists would lead moc into the
+# standard library headers.
+set(VOVEDI_POCKETSPHINX_INCLUDES ${PocketSphinx_INCLUDE_DIRS})
+list(FILTER VOVEDI_POCKETSPHINX_INCLUDES INCLUDE REGEX "sphinx")
+target_include_directories(vovedilib SYSTEM PRIVATE ${VOVEDI_POCKETSPHINX_INCLUDES})
+target_link_libraries(vovedilib PUBLIC ${PocketSphinx_LINK_LIBRARIES} Qt6::Multimedia Qt6::TextToSpeech)
+target_compile_definitions(vovedilib PRIVATE
+  VOVEDI_POCKETSPHINX_MODEL_DIR="${VOVEDI_POCKETSPHINX_MODELDIR}/en-us")
+
 qt_add_executable(vovedi src/app/main.cpp)
 target_link_libraries(vovedi PRIVATE vovedilib vovedilibplugin)
 vovedi_target_defaults(vovedi)

@@ -29,6 +29,7 @@ Page {
     }
 
     Component { id: aiChatTab; AiChatScreen {} }
+    Component { id: callScreen; CallScreen {} }
 
     header: ToolBar {
         background: Rectangle { color: Theme.background }
@@ -51,6 +52,12 @@ Page {
                 color: Theme.textPrimary
                 font.pixelSize: 20
                 font.bold: true
+            }
+            TitleAction {
+                objectName: "callButton"
+                iconName: "call"
+                tip: "Call Vovedi"
+                onClicked: if (root.navigator) root.navigator.push(callScreen)
             }
             TitleAction {
                 objectName: "logoutButton"

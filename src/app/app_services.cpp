@@ -2,9 +2,12 @@
 
 #include "app/startup.h"
 #include "core/logging.h"
+#include "platform/desktop_text_to_speech.h"
 #include "platform/http_client.h"
+#include "platform/pocketsphinx_recognizer.h"
 #include "services/ai_service.h"
 #include "services/auth_service.h"
+#include "services/call_service.h"
 #include "services/learning_ai_service.h"
 #include "services/local_ai_service.h"
 #include "services/pi_service.h"
@@ -14,6 +17,17 @@
 #include <QQmlEngine>
 
 namespace vovedi {
+
+std::unique_ptr<SpeechRecognizer> makeDesktopSpeechRecognizer()
+{
+    return std::make_unique<PocketSphinxRecognizer>();
+}
+
+std::unique_ptr<TextToSpeech> makeDesktopTextToSpeech()
+{
+    return std::make_unique<DesktopTextToSpeech>();
+}
+
 namespace {
 
 constexpr auto kServicesProperty = "_vovediAppServices";
@@ -28,7 +42,9 @@ AppServices::AppServices(Foundation foundation)
       m_biometrics(std::move(foundation.biometrics)),
       m_permissions(std::move(foundation.permissions)),
       m_pinHashLimits(foundation.pinHashLimits),
-      m_screenClock(std::make_unique<ScreenClock>(*m_clock))
+      m_screenClock(std::make_unique<ScreenClock>(*m_clock)),
+      m_speechRecognizer(std::move(foundation.speechRecognizer)),
+      m_makeTextToSpeech(std::move(foundation.makeTextToSpeech))
 {
     if (!m_paths.ensureExist())
         qCWarning(lcApp).noquote() << QStringLiteral("Could not create the data directories under ")
@@ -68,6 +84,11 @@ void AppServices::registerServices()
     m_registry.add<PiService>([] { return std::make_unique<PiService>(); });
     m_registry.add<AiService>([this] {
         return std::make_unique<AiService>(*m_store, *m_secureStore, localAi(), *m_clock, http());
+    });
+    // 12th and last: the voice call.
+    m_registry.add<CallService>([this] {
+        return std::make_unique<CallService>(CallService::Dependencies {
+                *m_store, *m_clock, *m_random, *m_speechRecognizer, m_makeTextToSpeech(), localAi()});
     });
 }
 

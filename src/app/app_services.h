@@ -15,11 +15,14 @@
 #include "platform/fprintd_authenticator.h"
 #include "platform/permission_service.h"
 #include "platform/secure_store.h"
+#include "platform/speech_recognizer.h"
+#include "platform/text_to_speech.h"
 #include "screens/screen_clock.h"
 #include "services/pin_hasher.h"
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class QJSEngine;
@@ -30,6 +33,10 @@ namespace vovedi {
 class LearningAiService;
 class LocalAiService;
 class HttpClient;
+
+// The desktop's speech: pocketsphinx on the default microphone, and flite through QtTextToSpeech.
+[[nodiscard]] std::unique_ptr<SpeechRecognizer> makeDesktopSpeechRecognizer();
+[[nodiscard]] std::unique_ptr<TextToSpeech> makeDesktopTextToSpeech();
 
 class AppServices {
 public:
@@ -45,6 +52,10 @@ public:
         std::unique_ptr<PermissionService> permissions = std::make_unique<DesktopPermissionService>();
         // Only tests lower this, to PinHasher::Limits::minimalForTestsOnly().
         PinHasher::Limits pinHashLimits = PinHasher::Limits::interactive();
+        // The voice call's recogniser (one microphone, one recogniser).
+        std::unique_ptr<SpeechRecognizer> speechRecognizer = makeDesktopSpeechRecognizer();
+        // Makes a text-to-speech engine for each service that speaks with its own voice.
+        std::function<std::unique_ptr<TextToSpeech>()> makeTextToSpeech = makeDesktopTextToSpeech;
     };
 
     explicit AppServices(Foundation foundation);
@@ -56,6 +67,7 @@ public:
     [[nodiscard]] PreferenceStore &store() { return *m_store; }
     [[nodiscard]] Clock &clock() { return *m_clock; }
     [[nodiscard]] RandomSource &random() { return *m_random; }
+    [[nodiscard]] SpeechRecognizer &speechRecognizer() { return *m_speechRecognizer; }
     [[nodiscard]] ServiceRegistry &registry() { return m_registry; }
     [[nodiscard]] SecureStore &secureStore() { return *m_secureStore; }
     [[nodiscard]] BiometricAuthenticator &biometrics() { return *m_biometrics; }
@@ -95,6 +107,9 @@ private:
     std::unique_ptr<LearningAiService> m_learningAi;
     std::unique_ptr<LocalAiService> m_localAi;
     std::unique_ptr<HttpClient> m_http;
+    // Before the registry: the call service listens through it until it is disposed.
+    std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
+    std::function<std::unique_ptr<TextToSpeech>()> m_makeTextToSpeech;
     ServiceRegistry m_registry; // after the store: services are disposed before it
 };
 

@@ -3,7 +3,7 @@ import QtTest
 import Vovedi
 import VovediTest
 
-// The whole window, as a new user meets it: PIN setup, home, logout, unlock.
+// The whole window, as a new user meets it: PIN setup, home, the call and back, logout, unlock.
 TestCase {
     id: testCase
     name: "AccessGate"
@@ -44,6 +44,19 @@ TestCase {
         // The first tab is selected and names the title bar.
         compare(shown(window).currentIndex, 0);
         compare(findChild(window, "homeTitle").text, shown(window).tabs[0].title);
+
+        // The call opens on top of home; back returns to the same tab.
+        mouseClick(findChild(window, "callButton"));
+        const navigator = findChild(window, "navigator");
+        tryCompare(navigator, "depth", 2);
+        tryCompare(navigator, "busy", false);
+        compare(navigator.currentItem.objectName, "callScreen");
+        compare(findChild(navigator.currentItem, "callTitle").text, "Call Vovedi");
+        mouseClick(findChild(navigator.currentItem, "backButton"));
+        tryCompare(navigator, "depth", 1);
+        tryCompare(navigator, "busy", false);
+        compare(shown(window).objectName, "homeScreen");
+        compare(shown(window).currentIndex, 0);
 
         // Logout asks first; Cancel stays home.
         mouseClick(findChild(window, "logoutButton"));

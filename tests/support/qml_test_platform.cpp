@@ -2,6 +2,8 @@
 
 #include "services/auth_service.h"
 
+#include "fake_speech.h"
+
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
@@ -41,6 +43,9 @@ AppServices::Foundation QmlTestPlatform::makeFoundation(AppPaths paths)
     foundation.permissions = std::move(permissions);
     foundation.secureStore = std::move(secureStore);
     foundation.pinHashLimits = PinHasher::Limits::minimalForTestsOnly();
+    // Screens that reach the voice call hear and speak nothing real.
+    foundation.speechRecognizer = std::make_unique<FakeSpeechRecognizer>();
+    foundation.makeTextToSpeech = [] { return std::make_unique<FakeTextToSpeech>(); };
     return foundation;
 }
 

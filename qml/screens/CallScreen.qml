@@ -1,0 +1,406 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vovedi
+
+// The voice call with the companion: the start view with recent calls while no call runs,
+// otherwise the in-call view with status, avatar, duration, live text, transcript and the
+// three controls. Everything comes from the call service; leaving the screen leaves the call
+// running.
+Page {
+    id: root
+
+    objectName: "callScreen"
+
+    readonly property color green: "#10B981"
+    readonly property color blue: "#3B82F6"
+    readonly property color orange: "#F59E0B"
+    readonly property color red: "#EF4444"
+    readonly property color grey: "#9CA3AF"
+
+    // 0 to 1 and back every 1.5 seconds for as long as the screen is open.
+    property real pulse: 0
+
+    function toneColor(tone) {
+        switch (tone) {
+        case "orange": return root.orange;
+        case "blue": return root.blue;
+        case "green": return root.green;
+        case "primary": return Theme.primary;
+        default: return root.grey;
+        }
+    }
+
+    background: Rectangle { color: Theme.background }
+
+    SequentialAnimation on pulse {
+        loops: Animation.Infinite
+        running: true
+        NumberAnimation { from: 0; to: 1; duration: 750; easing.type: Easing.InOutSine }
+        NumberAnimation { from: 1; to: 0; duration: 750; easing.type: Easing.InOutSine }
+    }
+
+    CallScreenState {
+        id: callState
+        objectName: "callScreenState"
+        callService: CallService
+        onMessage: (text, kind, durationMs) => messageBar.show(text, kind, durationMs)
+    }
+
+    header: ToolBar {
+        objectName: "callTitleBar"
+        Material.elevation: 0
+        background: Rectangle { color: Theme.background }
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 4
+
+            ToolButton {
+                objectName: "backButton"
+                contentItem: Icon { name: "arrow_back"; color: Theme.textPrimary }
+                ToolTip.text: "Back"
+                ToolTip.visible: hovered
+                onClicked: if (root.StackView.view) root.StackView.view.pop()
+            }
+            Label {
+                objectName: "callTitle"
+                text: "Call Vovedi"
+                font: Theme.titleLarge
+                color: Theme.textPrimary
+                Layout.fillWidth: true
+            }
+            ToolButton {
+                objectName: "clearHistoryButton"
+                visible: callState.showsClearHistory
+                contentItem: Icon { name: "delete_sweep"; color: Theme.textPrimary }
+                ToolTip.text: "Clear History"
+                ToolTip.visible: hovered
+                onClicked: clearDialog.open()
+            }
+        }
+    }
+
+    // --- Start view ---------------------------------------------------------------------------
+
+    Flickable {
+        objectName: "startView"
+        anchors.fill: parent
+        visible: callState.showsStartView
+        contentHeight: startColumn.implicitHeight + 48
+        clip: true
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: startColumn
+            width: Math.min(parent.width - 48, 560)
+            x: (parent.width - width) / 2
+            y: 24
+            spacing: 16
+
+            CompanionAvatar {
+                objectName: "startAvatar"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 24
+                size: 180
+            }
+            Label {
+                text: "Call Vovedi"
+                font: Theme.headlineMedium
+                color: Theme.textPrimary
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Label {
+                text: "Have a voice conversation with your AI companion"
+                font: Theme.bodyLarge
+                color: root.grey
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+            }
+            Button {
+                id: startButton
+                objectName: "startCallButton"
+                text: "Start Call"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                Layout.preferredHeight: 56
+                Layout.preferredWidth: 220
+                background: Rectangle {
+                    radius: height / 2
+                    color: startButton.down ? Qt.darker(root.green, 1.15) : root.green
+                }
+                contentItem: RowLayout {
+                    spacing: 10
+                    Item { Layout.fillWidth: true }
+                    Icon { name: "call"; color: "white" }
+                    Label { text: startButton.text; color: "white"; font: Theme.titleMedium }
+                    Item { Layout.fillWidth: true }
+                }
+                onClicked: callState.startCall()
+            }
+
+            // Recent calls: only when the log holds some.
+            Label {
+                objectName: "recentCallsHeading"
+                visible: recentCalls.count > 0
+                text: "Recent Calls"
+                font: Theme.titleLarge
+                color: Theme.textPrimary
+                Layout.topMargin: 24
+            }
+            Repeater {
+                id: recentCalls
+                objectName: "recentCalls"
+                model: callState.recentCalls
+
+                delegate: Pane {
+                    id: card
+                    required property var modelData
+                    objectName: "recentCall"
+                    Layout.fillWidth: true
+                    padding: 12
+                    background: Rectangle {
+                        radius: Theme.cardRadius
+                        color: Theme.surface
+                        border.color: Theme.divider
+                    }
+
+                    RowLayout {
+                        anchors.fill: parent
+                        spacing: 14
+                        Rectangle {
+                            Layout.preferredWidth: 40
+                            Layout.preferredHeight: 40
+                            radius: 20
+                            color: root.green
+                            Icon { anchors.centerIn: parent; name: "call"; size: 20; color: "white" }
+                        }
+                        ColumnLayout {
+                            spacing: 2
+                            Layout.fillWidth: true
+                            Label {
+                                objectName: "recentCallTitle"
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                                text: card.modelData.title
+                                font: Theme.titleMedium
+                                color: Theme.textPrimary
+                            }
+                            Label {
+                                objectName: "recentCallSubtitle"
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                                text: card.modelData.subtitle
+                                font: Theme.bodyMedium
+                                color: Theme.textSecondary
+                            }
+                        }
+                        Icon { name: "call"; size: 20; color: root.grey }
+                    }
+                }
+            }
+        }
+    }
+
+    // --- In-call view -------------------------------------------------------------------------
+
+    ColumnLayout {
+        objectName: "callView"
+        anchors.fill: parent
+        visible: !callState.showsStartView
+        spacing: 0
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 24
+            spacing: 16
+
+            Label {
+                objectName: "statusText"
+                text: callState.statusText
+                color: root.toneColor(callState.statusTone)
+                font: Theme.titleLarge
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+            }
+            CompanionAvatar {
+                objectName: "callAvatar"
+                animated: callState.avatarAnimated
+                pulse: root.pulse
+                size: 160
+                Layout.alignment: Qt.AlignHCenter
+                Layout.margins: 24
+            }
+            Label {
+                objectName: "durationText"
+                text: callState.durationText
+                font.pixelSize: 32
+                font.bold: true
+                font.family: Theme.headlineLarge.family
+                color: root.grey
+                Layout.alignment: Qt.AlignHCenter
+            }
+            Rectangle {
+                objectName: "liveTextBox"
+                visible: callState.liveText.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: liveText.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.1)
+                Label {
+                    id: liveText
+                    objectName: "liveText"
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    text: callState.liveText
+                    font.italic: true
+                    font.pixelSize: Theme.bodyLarge.pixelSize
+                    color: Theme.textPrimary
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+            ListView {
+                objectName: "transcript"
+                visible: count > 0
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                spacing: 8
+                model: callState.transcript
+                ScrollIndicator.vertical: ScrollIndicator {}
+
+                delegate: RowLayout {
+                    id: line
+                    required property var modelData
+                    width: ListView.view.width
+                    spacing: 8
+                    Icon {
+                        name: line.modelData.isUser ? "person" : "psychology"
+                        size: 18
+                        color: line.modelData.isUser ? root.blue : Theme.primary
+                        Layout.alignment: Qt.AlignTop
+                    }
+                    Label {
+                        objectName: "transcriptLine"
+                        text: line.modelData.content
+                        wrapMode: Text.Wrap
+                        font: Theme.bodyMedium
+                        color: line.modelData.isUser ? root.blue : Theme.textPrimary
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+            // Keeps the upper part centred while there is no transcript.
+            Item {
+                visible: callState.transcript.length === 0
+                Layout.fillHeight: true
+            }
+        }
+
+        // The control bar.
+        Pane {
+            objectName: "callControls"
+            Layout.fillWidth: true
+            padding: 20
+            background: Rectangle {
+                color: Theme.surface
+                Rectangle { width: parent.width; height: 1; color: Theme.divider }
+            }
+
+            RowLayout {
+                anchors.fill: parent
+
+                Item { Layout.fillWidth: true }
+                RoundButton {
+                    objectName: "sendButton"
+                    enabled: callState.canSend
+                    flat: true
+                    contentItem: Icon { name: "send"; color: root.green; opacity: parent.enabled ? 1 : 0.35 }
+                    ToolTip.text: "Send"
+                    ToolTip.visible: hovered
+                    onClicked: callState.sendCurrentTranscript()
+                }
+                Item { Layout.fillWidth: true }
+                RoundButton {
+                    objectName: "interruptButton"
+                    enabled: callState.canInterrupt
+                    flat: true
+                    contentItem: Icon { name: "pan_tool"; color: root.orange; opacity: parent.enabled ? 1 : 0.35 }
+                    ToolTip.text: "Interrupt"
+                    ToolTip.visible: hovered
+                    onClicked: callState.interrupt()
+                }
+                Item { Layout.fillWidth: true }
+                Item {
+                    implicitWidth: 72
+                    implicitHeight: 72
+                    // The red glow around the end-call button.
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 88
+                        height: 88
+                        radius: 44
+                        color: Qt.rgba(root.red.r, root.red.g, root.red.b, 0.25)
+                    }
+                    RoundButton {
+                        id: endButton
+                        objectName: "endCallButton"
+                        anchors.fill: parent
+                        background: Rectangle {
+                            radius: width / 2
+                            color: endButton.down ? Qt.darker(root.red, 1.15) : root.red
+                        }
+                        contentItem: Icon { name: "call_end"; color: "white"; size: 32 }
+                        ToolTip.text: "End call"
+                        ToolTip.visible: hovered
+                        onClicked: callState.endCall()
+                    }
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+    }
+
+    Dialog {
+        id: clearDialog
+        objectName: "clearHistoryDialog"
+        title: "Clear Call History"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(root.width - 48, 400)
+
+        Label {
+            text: "Delete all call history? This cannot be undone."
+            wrapMode: Text.Wrap
+            width: parent.width
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "clearHistoryCancel"
+                text: "Cancel"
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "clearHistoryDelete"
+                text: "Delete"
+                flat: true
+                Material.foreground: root.red
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+
+        onAccepted: callState.clearCallHistory()
+    }
+
+    MessageBar {
+        id: messageBar
+    }
+}
