@@ -104,9 +104,14 @@ Item {
                 objectName: "unlockButton"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
-                highlighted: true
                 enabled: !screenState.busy
                 text: "Unlock"
+                // A plain filled shape: the raised button's shadow breaks up across a button this wide.
+                background: Rectangle {
+                    radius: 8
+                    color: unlockButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary
+                    opacity: unlockButton.enabled ? 1 : 0.6
+                }
                 contentItem: Item {
                     implicitHeight: 24
                     Label {
