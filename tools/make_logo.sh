@@ -14,5 +14,5 @@ convert -size ${size}x${size} xc:none \
   -fill 'rgba(255,255,255,0.80)' -draw "ellipse 400,560 280,190 0,360" \
   \( -size ${size}x${size} xc:none -fill white -draw "roundrectangle 16,16 495,495 112,112" \) \
   -compose DstIn -composite \
-  -strip "$out"
+  -depth 8 -strip "PNG32:$out"
 echo "wrote $out"
