@@ -97,7 +97,9 @@ TEST(MicrophoneAudioSource, RecogniserHearsASentenceThroughTheDefaultInput)
             finalWords = result.recognizedWords;
     })));
 
-    // Real-time feeding: the sound server passes the pipe on as it arrives.
+    // Real-time feeding: the sound server passes the pipe on as it arrives, so the test plays
+    // the part of a live microphone, 100 ms of audio every 100 ms. Written all at once, the
+    // stream overruns and the session never ends.
     std::atomic<bool> stopFeeding = false;
     std::thread speaker([&] {
         QFile pipe(QString::fromLocal8Bit(fifo));

@@ -1,12 +1,11 @@
 #include "speech_audio.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTest>
 
 namespace vovedi::test {
 namespace {
@@ -73,14 +72,7 @@ bool writeSilenceWav(const QString &wavPath, double seconds, int sampleRate)
 
 bool processEventsUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
+    return QTest::qWaitFor(done, timeoutMs);
 }
 
 } // namespace vovedi::test

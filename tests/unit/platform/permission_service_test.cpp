@@ -4,10 +4,9 @@
 #include "log_capture.h"
 #include "temp_data.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,8 +55,5 @@ TEST(DesktopPermissionService, OpensTheFirstSoundSettingsProgramFoundOrOnlyLogs)
     EXPECT_TRUE(withPavucontrol.openAppSettings());
     EXPECT_TRUE(log.contains(QStringLiteral("Opened the sound settings with ") + program)) << log.dump();
     // The program runs detached; give it a moment to leave its mark.
-    const QDeadlineTimer deadline(10000);
-    while (!QFile::exists(mark) && !deadline.hasExpired())
-        QThread::msleep(5);
-    EXPECT_TRUE(QFile::exists(mark));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(mark); }, 10000));
 }
