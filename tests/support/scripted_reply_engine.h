@@ -1,7 +1,8 @@
 #pragma once
 
-// A reply engine for call tests: answers with the reply the test set, records every request,
-// and can hold its answers back until the test releases them (a reply "being prepared").
+// A reply engine for the services that ask it (chat, call): answers with the reply the test
+// set, records every request, and can hold its answers back until the test releases them (a
+// reply "being prepared").
 
 #include "core/wait_list.h"
 #include "services/offline_reply_engine.h"
@@ -17,6 +18,7 @@ public:
         QList<QMap<QString, QString>> conversationHistory;
         QStringList discussedTopics;
         QVariantMap emotionalState;
+        bool withContext = false; // any of the three optional arguments was given
     };
 
     QString reply = QStringLiteral("I hear you. Tell me more about it.");
@@ -33,13 +35,15 @@ public:
     QCoro::Task<QString> getResponse(QString message, std::optional<ConversationHistory> conversationHistory,
             std::optional<QStringList> discussedTopics, std::optional<QVariantMap> emotionalState) override
     {
+        const bool withContext = conversationHistory || discussedTopics || emotionalState;
         requests.push_back({message, conversationHistory.value_or(ConversationHistory {}),
-                discussedTopics.value_or(QStringList {}), emotionalState.value_or(QVariantMap {})});
+                discussedTopics.value_or(QStringList {}), emotionalState.value_or(QVariantMap {}),
+                withContext});
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         while (holdReplies && !m_closing)
             co_await m_held.wait();
-        co_return m_closing ? QString() : reply;
+        co_return m_closing ? QString() : QString(reply); // a copy: QCoro moves from a returned lvalue
     }
 
     [[nodiscard]] QStringList getTopicSuggestions() const override { return {}; }

@@ -2,12 +2,12 @@
 #include "core/preference_store.h"
 #include "platform/http_client.h"
 #include "services/ai_service.h"
-#include "services/offline_reply_engine.h"
 
 #include "coro.h"
 #include "fake_secure_store.h"
 #include "log_capture.h"
 #include "loopback_http_server.h"
+#include "scripted_reply_engine.h"
 #include "temp_data.h"
 
 #include <gtest/gtest.h>
@@ -35,27 +35,6 @@ const QString kIdentity = QStringLiteral(
         "gentle "
         "companion for your soul's evolution toward inner peace and authentic self-discovery.");
 
-// Answers with a fixed text (or throws) and records what it was asked.
-class ScriptedEngine : public vovedi::OfflineReplyEngine {
-public:
-    QString answer = QStringLiteral("offline answer");
-    bool fails = false;
-    QStringList asked;
-
-    QCoro::Task<QString> getResponse(QString message, std::optional<ConversationHistory> history,
-            std::optional<QStringList> topics, std::optional<QVariantMap> emotion) override
-    {
-        EXPECT_FALSE(history || topics || emotion);
-        asked.push_back(message);
-        if (fails)
-            throw std::runtime_error("engine broke");
-        co_return QString(answer); // a copy: QCoro moves from a returned lvalue
-
-    }
-    [[nodiscard]] QStringList getTopicSuggestions() const override { return {}; }
-    QString getRandomEncouragement() override { return {}; }
-};
-
 // A stand-in for the sound server: records the sounds asked for and answers as told.
 struct SoundServer {
     LoopbackHttpServer http;
@@ -80,10 +59,12 @@ struct ChatFixture : ::testing::Test {
     vovedi::test::TempData data;
     vovedi::PreferenceStore store {data.file(QStringLiteral("prefs.sqlite"))};
     vovedi::test::FakeSecureStore secureStore;
-    ScriptedEngine engine;
+    vovedi::test::ScriptedReplyEngine engine;
     vovedi::ManualClock clock;
     vovedi::HttpClient http;
     AiService::Limits limits {2s, 2s};
+
+    ChatFixture() { engine.reply = QStringLiteral("offline answer"); }
 
     std::unique_ptr<AiService> makeService()
     {
@@ -129,13 +110,17 @@ TEST_F(ChatFixture, SoundCommandsIdentityAndOfflineAnswersInTheirOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
         server.sounds.clear();
-        engine.asked.clear();
+        engine.requests.clear();
         vovedi::test::run(service->sendMessage(QString::fromUtf8(c.message)));
         EXPECT_EQ(lastReply(*service), c.reply);
         EXPECT_FALSE(service->isLoading());
         EXPECT_EQ(server.sounds, c.sound ? QStringList {QString::fromLatin1(c.sound)} : QStringList());
         const bool offline = c.reply == QStringLiteral("offline answer");
-        EXPECT_EQ(engine.asked, offline ? QStringList {QString::fromUtf8(c.message)} : QStringList());
+        ASSERT_EQ(engine.requests.size(), offline ? 1 : 0);
+        if (offline) {
+            EXPECT_EQ(engine.requests.front().message, QString::fromUtf8(c.message));
+            EXPECT_FALSE(engine.requests.front().withContext); // the chat asks with the words alone
+        }
     }
 }
 
@@ -229,8 +214,8 @@ TEST_F(ChatFixture, OfflineEngineAnswersWithoutAKeyAndItsFailuresHaveTheirOwnTex
         secureStore.values.clear();
         if (c.storedKey)
             secureStore.values.insert(QLatin1String(AiService::kApiKeyKey), *c.storedKey);
-        engine.answer = c.engineAnswer;
-        engine.fails = c.engineFails;
+        engine.reply = c.engineAnswer;
+        engine.failure = c.engineFails ? QStringLiteral("engine broke") : QString();
         auto service = makeService();
         LogCapture log;
         vovedi::test::run(service->sendMessage(QStringLiteral("I feel a bit low")));

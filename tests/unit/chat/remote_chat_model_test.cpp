@@ -2,12 +2,12 @@
 #include "core/preference_store.h"
 #include "platform/http_client.h"
 #include "services/ai_service.h"
-#include "services/offline_reply_engine.h"
 
 #include "coro.h"
 #include "fake_secure_store.h"
 #include "log_capture.h"
 #include "loopback_http_server.h"
+#include "scripted_reply_engine.h"
 #include "temp_data.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +24,6 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const QString kKey = QStringLiteral("sk-test-key-0123456789");
-
-class SilentEngine : public vovedi::OfflineReplyEngine {
-public:
-    int asked = 0;
-    QCoro::Task<QString> getResponse(QString, std::optional<ConversationHistory>, std::optional<QStringList>,
-            std::optional<QVariantMap>) override
-    {
-        ++asked;
-        co_return QStringLiteral("offline answer");
-    }
-    [[nodiscard]] QStringList getTopicSuggestions() const override { return {}; }
-    QString getRandomEncouragement() override { return {}; }
-};
 
 // Answers the chat completions path as told and keeps the last request.
 struct ModelServer {
@@ -83,7 +70,7 @@ struct RemoteFixture : ::testing::Test {
     vovedi::test::TempData data;
     vovedi::PreferenceStore store {data.file(QStringLiteral("prefs.sqlite"))};
     vovedi::test::FakeSecureStore secureStore;
-    SilentEngine engine;
+    vovedi::test::ScriptedReplyEngine engine;
     vovedi::ManualClock clock;
     vovedi::HttpClient http;
     ModelServer server;
@@ -109,7 +96,7 @@ TEST_F(RemoteFixture, RequestCarriesTheConversationInTheFixedShape)
     vovedi::test::run(service->sendMessage(QStringLiteral("I can't sleep")));
 
     EXPECT_EQ(service->messages().back().text, QStringLiteral("Take a slow breath."));
-    EXPECT_EQ(engine.asked, 0);
+    EXPECT_TRUE(engine.requests.isEmpty());
     EXPECT_EQ(server.seenAuthorization, "Bearer " + kKey.toStdString());
     EXPECT_EQ(server.seenContentType, "application/json");
     EXPECT_EQ(server.seenBody,
@@ -164,9 +151,10 @@ TEST_F(RemoteFixture, EveryKindOfAnswerEndsInItsText)
                                    "difficulties. Please try "
                                    "again later.")},
             {"404", 404, "text/plain", "missing",
-                    QStringLiteral("⚠️ **Connection Error:** Unable to connect to the AI service (Status: "
-                                   "404). Please "
-                                   "check your internet connection.")},
+                    QStringLiteral(
+                            "⚠️ **Connection Error:** Unable to connect to the AI service (Status: "
+                            "404). Please "
+                            "check your internet connection.")},
     };
     auto service = makeService();
     for (const Case &c : cases) {
@@ -183,10 +171,11 @@ TEST_F(RemoteFixture, EveryKindOfAnswerEndsInItsText)
             EXPECT_EQ(shown, c.shown);
         }
         if (c.status != 200) {
-            EXPECT_TRUE(log.contains(QStringLiteral("❌ ChatGPT API error: %1 - ").arg(c.status))) << log.dump();
+            EXPECT_TRUE(log.contains(QStringLiteral("❌ ChatGPT API error: %1 - ").arg(c.status)))
+                    << log.dump();
         }
     }
-    EXPECT_EQ(engine.asked, 0);
+    EXPECT_TRUE(engine.requests.isEmpty());
 }
 
 TEST_F(RemoteFixture, NoAnswerWithinTheLimitGivesTheConnectionText)
@@ -195,9 +184,10 @@ TEST_F(RemoteFixture, NoAnswerWithinTheLimitGivesTheConnectionText)
     auto service = makeService(150ms);
     vovedi::test::run(service->sendMessage(QStringLiteral("hello")));
     EXPECT_EQ(service->messages().back().text,
-            QStringLiteral("⚠️ **Connection Error:** Unable to connect to the AI service. Error: No answer "
-                           "within "
-                           "0.15 seconds"));
+            QStringLiteral(
+                    "⚠️ **Connection Error:** Unable to connect to the AI service. Error: No answer "
+                    "within "
+                    "0.15 seconds"));
 }
 
 TEST_F(RemoteFixture, KeyIsNeverSentInTheClearToAnotherComputer)
