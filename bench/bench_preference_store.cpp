@@ -5,7 +5,6 @@
 
 #include "core/preference_store.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -64,12 +63,3 @@ void ReopenWithLargeValue(benchmark::State &state)
 BENCHMARK(ReopenWithLargeValue)->Arg(1)->Arg(20)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

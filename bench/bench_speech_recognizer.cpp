@@ -13,7 +13,6 @@
 #include "platform/pocketsphinx_decoder.h"
 #include "platform/wav_file_audio_source.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -133,12 +132,3 @@ BENCHMARK_CAPTURE(LoadModel, dictation, false)->Unit(benchmark::kMillisecond)->I
 BENCHMARK_CAPTURE(LoadModel, grammar, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
