@@ -29,6 +29,12 @@ public:
         m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // stop() only ends a server that is already running: one that had not yet reached its
+        // accept loop would enter it afterwards and never return. It gets there within
+        // microseconds of the thread starting.
+        // (A port that could not be bound never runs: its listener returns at once.)
+        while (m_port > 0 && !m_server.is_running())
+            std::this_thread::yield();
     }
     ~LoopbackHttpServer() { stop(); }
 
@@ -61,7 +67,7 @@ private:
 inline int closedLoopbackPort()
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
