@@ -2,7 +2,7 @@
 // the application uses (on a pool thread, awaited from the calling one), and with the
 // minimal limits the tests use.
 
-#include "services/pin_hasher.h"
+#include "services/access/pin_hasher.h"
 
 #include <QCoroTask>
 

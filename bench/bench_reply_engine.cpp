@@ -13,8 +13,8 @@
 #include "core/manual_clock.h"
 #include "core/preference_store.h"
 #include "core/random_source.h"
-#include "services/learning_ai_service.h"
-#include "services/local_ai_service.h"
+#include "services/companion/learning_ai_service.h"
+#include "services/companion/local_ai_service.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -32,15 +32,24 @@ qt_add_qml_module(vovedilib
   RESOURCES ${VOVEDI_ASSETS}
 )
 
+# Our own includes always name their layer ("services/chat/ai_service.h").
 target_include_directories(vovedilib PUBLIC ${PROJECT_SOURCE_DIR}/src)
-# The generated QML type registrations include headers by their bare names.
-set(VOVEDI_SOURCE_DIRS)
+# Only Qt's generated type registrations include the QML-exposed headers by bare name, so
+# only that generated file gets their folders.
+set(VOVEDI_QML_HEADER_DIRS)
 foreach(source ${VOVEDI_SOURCES})
-  get_filename_component(dir ${source} DIRECTORY)
-  list(APPEND VOVEDI_SOURCE_DIRS ${PROJECT_SOURCE_DIR}/${dir})
+  if(source MATCHES "\\.h$")
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${source} exposes REGEX "QML_(ELEMENT|SINGLETON|NAMED_ELEMENT|UNCREATABLE|ANONYMOUS)")
+    if(exposes)
+      get_filename_component(dir ${source} DIRECTORY)
+      list(APPEND VOVEDI_QML_HEADER_DIRS ${PROJECT_SOURCE_DIR}/${dir})
+    endif()
+  endif()
 endforeach()
-list(REMOVE_DUPLICATES VOVEDI_SOURCE_DIRS)
-target_include_directories(vovedilib PRIVATE ${VOVEDI_SOURCE_DIRS})
+list(REMOVE_DUPLICATES VOVEDI_QML_HEADER_DIRS)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/vovedilib_qmltyperegistrations.cpp
+  TARGET_DIRECTORY vovedilib
+  PROPERTIES INCLUDE_DIRECTORIES "${VOVEDI_QML_HEADER_DIRS}")
 target_link_libraries(vovedilib PUBLIC
   Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::Network
   QCoro6::Core QCoro6::Network

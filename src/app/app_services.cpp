@@ -5,12 +5,12 @@
 #include "platform/desktop_text_to_speech.h"
 #include "platform/http_client.h"
 #include "platform/pocketsphinx_recognizer.h"
-#include "services/ai_service.h"
-#include "services/auth_service.h"
-#include "services/call_service.h"
-#include "services/learning_ai_service.h"
-#include "services/local_ai_service.h"
-#include "services/pi_service.h"
+#include "services/chat/ai_service.h"
+#include "services/access/auth_service.h"
+#include "services/call/call_service.h"
+#include "services/companion/learning_ai_service.h"
+#include "services/companion/local_ai_service.h"
+#include "services/chat/pi_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>

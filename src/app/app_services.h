@@ -18,7 +18,7 @@
 #include "platform/speech_recognizer.h"
 #include "platform/text_to_speech.h"
 #include "screens/screen_clock.h"
-#include "services/pin_hasher.h"
+#include "services/access/pin_hasher.h"
 
 #include <QCoroTask>
 

@@ -8,7 +8,7 @@
 #include "platform/desktop_text_to_speech.h"
 #include "platform/pocketsphinx_recognizer.h"
 #include "platform/wav_file_audio_source.h"
-#include "services/call_service.h"
+#include "services/call/call_service.h"
 
 #include "log_capture.h"
 #include "qt_printers.h"

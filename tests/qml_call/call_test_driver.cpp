@@ -2,7 +2,7 @@
 
 #include "app/app_services.h"
 #include "core/manual_clock.h"
-#include "services/call_service.h"
+#include "services/call/call_service.h"
 
 #include "fake_speech.h"
 

@@ -1,6 +1,6 @@
 #include "qml_test_platform.h"
 
-#include "services/auth_service.h"
+#include "services/access/auth_service.h"
 
 #include "fake_speech.h"
 

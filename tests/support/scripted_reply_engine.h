@@ -5,7 +5,7 @@
 // reply "being prepared").
 
 #include "core/wait_list.h"
-#include "services/offline_reply_engine.h"
+#include "services/companion/offline_reply_engine.h"
 
 #include <stdexcept>
 

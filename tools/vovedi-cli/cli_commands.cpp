@@ -3,7 +3,7 @@
 #include "app/app_services.h"
 #include "core/preference_store.h"
 #include "platform/secure_store.h"
-#include "services/ai_service.h"
+#include "services/chat/ai_service.h"
 
 #include <QCoroTask>
 

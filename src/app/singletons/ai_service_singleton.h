@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/qml_services.h"
-#include "services/ai_service.h"
+#include "services/chat/ai_service.h"
 
 #include <QtQml/qqml.h>
 

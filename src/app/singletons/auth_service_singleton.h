@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/qml_services.h"
-#include "services/auth_service.h"
+#include "services/access/auth_service.h"
 
 #include <QtQml/qqml.h>
 

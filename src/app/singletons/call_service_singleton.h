@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/qml_services.h"
-#include "services/call_service.h"
+#include "services/call/call_service.h"
 
 #include <QtQml/qqml.h>
 

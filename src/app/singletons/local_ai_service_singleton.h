@@ -3,7 +3,7 @@
 // The offline reply engine lives beside the registry, not in it; QML reaches the same instance.
 
 #include "app/qml_services.h"
-#include "services/local_ai_service.h"
+#include "services/companion/local_ai_service.h"
 
 #include <QtQml/qqml.h>
 

@@ -3,8 +3,8 @@
 
 #include "app/app_services.h"
 #include "core/manual_clock.h"
-#include "services/local_ai_service.h"
-#include "services/reply_banks.h"
+#include "services/companion/local_ai_service.h"
+#include "services/companion/reply_banks.h"
 
 #include "coro.h"
 #include "temp_data.h"

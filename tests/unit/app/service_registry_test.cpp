@@ -1,7 +1,7 @@
 #include "app/app_services.h"
 #include "app/service_registry.h"
 #include "app/startup.h"
-#include "services/auth_service.h"
+#include "services/access/auth_service.h"
 #include "theme/theme_provider.h"
 
 #include "coro.h"

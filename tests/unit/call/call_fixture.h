@@ -6,7 +6,7 @@
 #include "core/manual_clock.h"
 #include "core/preference_store.h"
 #include "core/random_source.h"
-#include "services/call_service.h"
+#include "services/call/call_service.h"
 
 #include "fake_speech.h"
 #include "log_capture.h"

@@ -1,7 +1,7 @@
 // The call log record, its texts, and the list kept in the store.
 
-#include "services/call_history_item.h"
-#include "services/call_log.h"
+#include "models/call_history_item.h"
+#include "services/call/call_log.h"
 
 #include "call_fixture.h"
 #include "coro.h"

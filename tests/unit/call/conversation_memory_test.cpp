@@ -1,8 +1,8 @@
 // Topics and feelings noted in a call, the memory kept between calls and the greeting chosen
 // from it.
 
-#include "services/conversation_tracking.h"
-#include "services/cross_session_memory.h"
+#include "services/call/conversation_tracking.h"
+#include "services/call/cross_session_memory.h"
 
 #include "call_fixture.h"
 #include "coro.h"

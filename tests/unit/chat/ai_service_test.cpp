@@ -1,7 +1,7 @@
 #include "core/manual_clock.h"
 #include "core/preference_store.h"
 #include "platform/http_client.h"
-#include "services/ai_service.h"
+#include "services/chat/ai_service.h"
 
 #include "coro.h"
 #include "fake_secure_store.h"

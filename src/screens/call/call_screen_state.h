@@ -1,0 +1,80 @@
+#pragma once
+
+// The call screen's state: what the screen shows of the call service, worked out from it
+// whenever the service changes, and the buttons' actions. The screen holds no call state of
+// its own; leaving it leaves the call running in the service.
+
+#include "services/call/call_service.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQmlIntegration>
+
+namespace vovedi {
+
+class CallScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(
+            vovedi::CallService *callService READ callService WRITE setCallService NOTIFY callServiceChanged)
+    // The start view while idle, the in-call view otherwise.
+    Q_PROPERTY(bool showsStartView READ showsStartView NOTIFY viewChanged)
+    Q_PROPERTY(QString callState READ callState NOTIFY viewChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY viewChanged)
+    // "orange", "blue", "green", "primary" or "grey"; the screen picks the colour.
+    Q_PROPERTY(QString statusTone READ statusTone NOTIFY viewChanged)
+    Q_PROPERTY(bool avatarAnimated READ avatarAnimated NOTIFY viewChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY viewChanged)
+    Q_PROPERTY(QString liveText READ liveText NOTIFY viewChanged)
+    // One map per utterance: "content", "isUser".
+    Q_PROPERTY(QVariantList transcript READ transcript NOTIFY viewChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY viewChanged)
+    Q_PROPERTY(bool canInterrupt READ canInterrupt NOTIFY viewChanged)
+    Q_PROPERTY(bool showsClearHistory READ showsClearHistory NOTIFY viewChanged)
+    // The five newest calls, one map each: "title" (the date), "subtitle" ("2m 5s • 9 messages").
+    Q_PROPERTY(QVariantList recentCalls READ recentCalls NOTIFY viewChanged)
+public:
+    static constexpr int kRecentCallsShown = 5;
+
+    explicit CallScreenState(QObject *parent = nullptr);
+
+    [[nodiscard]] CallService *callService() const { return m_service; }
+    void setCallService(CallService *service);
+
+    [[nodiscard]] bool showsStartView() const;
+    [[nodiscard]] QString callState() const;
+    [[nodiscard]] QString statusText() const;
+    [[nodiscard]] QString statusTone() const;
+    [[nodiscard]] bool avatarAnimated() const;
+    [[nodiscard]] QString durationText() const;
+    [[nodiscard]] QString liveText() const;
+    [[nodiscard]] QVariantList transcript() const;
+    [[nodiscard]] bool canSend() const;
+    [[nodiscard]] bool canInterrupt() const;
+    [[nodiscard]] bool showsClearHistory() const;
+    [[nodiscard]] QVariantList recentCalls() const;
+
+    // "mm:ss", each part at least two digits: 0 gives 00:00, 6000 gives 100:00.
+    Q_INVOKABLE static QString formatDuration(int seconds);
+
+    // Started, never awaited: the screen follows the service's notifications.
+    Q_INVOKABLE void startCall();
+    Q_INVOKABLE void sendCurrentTranscript();
+    Q_INVOKABLE void interrupt();
+    Q_INVOKABLE void endCall();
+    Q_INVOKABLE void clearCallHistory();
+
+Q_SIGNALS:
+    void callServiceChanged();
+    void viewChanged();
+    // For the screen's message bar: text, kind ("info", "success", "error"), milliseconds.
+    void message(const QString &text, const QString &kind, int durationMs);
+
+private:
+    [[nodiscard]] CallState state() const;
+
+    QPointer<CallService> m_service;
+};
+
+} // namespace vovedi

@@ -1,0 +1,66 @@
+#pragma once
+
+// The chat screen's own state: the draft in the input field, sending it, the quick topics and
+// the encouragement, and the request to scroll after each reply. Everything shown of the
+// conversation comes from the chat service.
+
+#include "screens/chat/chat_messages_model.h"
+#include "services/chat/ai_service.h"
+#include "services/companion/local_ai_service.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQmlIntegration>
+
+namespace vovedi {
+
+class AiChatScreenState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(vovedi::AiService *aiService READ aiService WRITE setAiService NOTIFY servicesChanged)
+    Q_PROPERTY(vovedi::LocalAiService *offlineEngine READ offlineEngine WRITE setOfflineEngine NOTIFY
+                    servicesChanged)
+    Q_PROPERTY(QAbstractListModel *messages READ messages CONSTANT)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY chatChanged)
+    Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY chatChanged)
+public:
+    explicit AiChatScreenState(QObject *parent = nullptr);
+
+    [[nodiscard]] AiService *aiService() const { return m_aiService; }
+    void setAiService(AiService *service);
+    [[nodiscard]] LocalAiService *offlineEngine() const { return m_offlineEngine; }
+    void setOfflineEngine(LocalAiService *engine);
+    [[nodiscard]] QAbstractListModel *messages() { return &m_messages; }
+    [[nodiscard]] QString draft() const { return m_draft; }
+    void setDraft(const QString &draft);
+    [[nodiscard]] bool isLoading() const;
+    [[nodiscard]] bool hasMessages() const;
+
+    // Sends the draft, trimmed; a blank draft is kept and nothing is sent.
+    Q_INVOKABLE void sendMessage();
+    // The eight quick topics, read when the sheet opens.
+    [[nodiscard]] Q_INVOKABLE QStringList topicSuggestions() const;
+    Q_INVOKABLE void sendTopic(const QString &topic);
+    Q_INVOKABLE void sendEncouragement();
+    Q_INVOKABLE void clearChat();
+
+Q_SIGNALS:
+    void servicesChanged();
+    void draftChanged();
+    void chatChanged();
+    // After a reply has been appended: the view animates to its end.
+    void scrollToBottomRequested();
+    void message(const QString &text, const QString &kind, int durationMs);
+
+private:
+    QCoro::Task<void> _sendMessage();
+
+    QPointer<AiService> m_aiService;
+    QPointer<LocalAiService> m_offlineEngine;
+    ChatMessagesModel m_messages;
+    QString m_draft;
+};
+
+} // namespace vovedi

@@ -1,0 +1,3 @@
+#include "services/call/call_logging.h"
+
+Q_LOGGING_CATEGORY(lcCall, "vovedi.call")

@@ -1,0 +1,521 @@
+#include "services/call/call_service.h"
+
+#include "core/clock.h"
+#include "core/preference_store.h"
+#include "core/random_source.h"
+#include "services/call/call_logging.h"
+
+namespace vovedi {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::milliseconds kConnectDelay = 800ms;
+constexpr std::chrono::milliseconds kDurationTick = 1s;
+constexpr std::chrono::milliseconds kSilenceTimeout = 4000ms;
+constexpr std::chrono::milliseconds kRestartDelay = 100ms;
+constexpr std::chrono::milliseconds kResumeDelay = 500ms;
+constexpr std::chrono::milliseconds kEndingFirstPause = 100ms;
+constexpr std::chrono::milliseconds kEndingLastPause = 500ms;
+constexpr std::chrono::milliseconds kSpeakingTimePerPiece = 400ms;
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The estimated speaking time: 400 ms per piece of the text split at each single blank, so
+// two blanks in a row count one piece more.
+std::chrono::milliseconds estimatedSpeakingTime(const QString &text)
+{
+    return kSpeakingTimePerPiece * text.split(QLatin1Char(' '), Qt::KeepEmptyParts).size();
+}
+
+SpeechListenOptions callListenOptions()
+{
+    SpeechListenOptions options;
+    options.localeId = QStringLiteral("en_US");
+    options.partialResults = true;
+    options.listenMode = ListenMode::dictation;
+    options.cancelOnError = false;
+    options.pauseFor = 2s;
+    options.listenFor = 3600s;
+    return options;
+}
+
+} // namespace
+
+CallService::CallService(Dependencies dependencies, QObject *parent)
+    : Observable(parent),
+      m_store(dependencies.store),
+      m_clock(dependencies.clock),
+      m_random(dependencies.random),
+      m_speechRecognizer(dependencies.speechRecognizer),
+      m_textToSpeech(std::move(dependencies.textToSpeech)),
+      m_replyEngine(dependencies.replyEngine),
+      m_sleeps(dependencies.clock)
+{
+    _initializeSpeech();
+    _initializeTts();
+    _loadCallHistory();
+    _loadCrossSessionMemory();
+}
+
+CallService::~CallService()
+{
+    *m_alive = false;
+    m_callTimer.reset();
+    m_silenceTimer.reset();
+    // Started, not awaited: both finish on their own, and their callbacks find this gone.
+    (void)m_speechRecognizer.cancel();
+    (void)m_textToSpeech->stop();
+    m_sleeps.cancelAll();
+}
+
+QString CallService::formattedDate(const CallHistoryItem &item) const
+{
+    return item.formattedDate(m_clock.now());
+}
+
+// --- Preparation -------------------------------------------------------------------------
+
+QCoro::Task<void> CallService::_initializeSpeech()
+{
+    const auto alive = m_alive;
+    qCInfo(lcCall).noquote() << QStringLiteral("🎤 Initializing speech recognition...");
+    try {
+        // Handlers are named first: g++ 12 destroys a lambda turned into a std::function
+        // twice when that happens inside a co_await expression.
+        SpeechRecognizer::ErrorHandler onError = [this, alive](const SpeechRecognitionError &error) {
+            if (*alive)
+                _onSpeechError(error);
+        };
+        SpeechRecognizer::StatusHandler onStatus = [this, alive](const QString &status) {
+            if (*alive)
+                _onSpeechStatus(status);
+        };
+        const bool available
+                = co_await m_speechRecognizer.initialize(std::move(onError), std::move(onStatus));
+        if (!*alive)
+            co_return;
+        m_speechEnabled = available;
+        if (available)
+            qCInfo(lcCall).noquote() << QStringLiteral("✅ Speech recognition initialized successfully");
+        else
+            qCWarning(lcCall).noquote()
+                    << QStringLiteral("❌ Speech recognition not available on this device");
+    } catch (const std::exception &error) {
+        if (!*alive)
+            co_return;
+        m_speechEnabled = false;
+        qCWarning(lcCall).noquote() << QStringLiteral("❌ Error initializing speech: ")
+                        + QString::fromUtf8(error.what());
+    }
+}
+
+void CallService::_initializeTts()
+{
+    m_textToSpeech->setLanguage(QStringLiteral("en-US"));
+    m_textToSpeech->setSpeechRate(0.5);
+    m_textToSpeech->setVolume(1.0);
+    m_textToSpeech->setPitch(1.0);
+}
+
+void CallService::_loadCallHistory()
+{
+    m_callLog.load(m_store);
+    notifyListeners();
+}
+
+void CallService::_loadCrossSessionMemory()
+{
+    m_memory.load(m_store);
+}
+
+// --- Placing and ending a call -------------------------------------------------------------
+
+QCoro::Task<void> CallService::startCall()
+{
+    const auto alive = m_alive;
+    if (m_callState != CallState::idle) {
+        qCInfo(lcCall).noquote() << QStringLiteral("Call already in progress");
+        co_return;
+    }
+    m_callMode = CallMode::realTime;
+    m_isCallActive = true;
+    m_callState = CallState::connecting;
+    const quint64 call = ++m_callSerial;
+    notifyListeners();
+    qCInfo(lcCall).noquote() << QStringLiteral("Starting call in real-time mode...");
+
+    if (!co_await m_sleeps.sleep(kConnectDelay) || !*alive)
+        co_return;
+    // Ended while connecting: the call never becomes active.
+    if (!_isCurrentCall(call) || m_callState != CallState::connecting)
+        co_return;
+
+    m_callState = CallState::active;
+    m_callStartTime = m_clock.now();
+    m_conversationHistory.clear();
+    m_currentTranscript.clear();
+    m_conversation = CallConversation {};
+    m_memory.preloadInto(m_conversation);
+
+    m_callTimer = m_clock.startPeriodic(kDurationTick, [this] {
+        if (!m_isCallActive || !m_callStartTime)
+            return;
+        m_callDuration = int(
+                std::chrono::duration_cast<std::chrono::seconds>(m_clock.now() - *m_callStartTime).count());
+        notifyListeners();
+    });
+    notifyListeners();
+
+    co_await _speakVovediGreeting();
+    if (!*alive || !_isCurrentCall(call))
+        co_return;
+    _startListening();
+}
+
+QCoro::Task<void> CallService::endCall()
+{
+    const auto alive = m_alive;
+    // A second press while the call winds down would log and remember the call twice.
+    if (m_callState == CallState::idle || m_callState == CallState::ending)
+        co_return;
+    m_isCallActive = false;
+    m_isSpeaking = false;
+    m_callState = CallState::ending;
+    notifyListeners();
+
+    co_await _stopListening();
+    if (!*alive)
+        co_return;
+    m_silenceTimer.reset();
+    co_await m_textToSpeech->stop();
+    if (!*alive)
+        co_return;
+    m_callTimer.reset();
+    if (!co_await m_sleeps.sleep(kEndingFirstPause) || !*alive)
+        co_return;
+
+    // Only a call that became active is logged and remembered; one ended while connecting
+    // still holds the previous call's topics, which must not be counted twice.
+    if (m_callStartTime) {
+        m_callLog.add({*m_callStartTime, m_callDuration, m_callMode, int(m_conversationHistory.size())});
+        co_await _saveCallHistory();
+        if (!*alive)
+            co_return;
+        if (!m_conversation.currentSessionTopics.isEmpty() || !m_conversation.emotionalState.isEmpty()) {
+            const QStringList topics = m_conversation.currentSessionTopics;
+            const TextMap emotions = m_conversation.emotionalState;
+            co_await _saveCrossSessionMemory();
+            if (!*alive)
+                co_return;
+            qCInfo(lcCall).noquote() << QStringLiteral(
+                                                "💾 Saved cross-session memory: current session topics=")
+                            + conversation::describe(topics) + QStringLiteral(", emotions=")
+                            + conversation::describe(emotions);
+        }
+    }
+
+    if (!co_await m_sleeps.sleep(kEndingLastPause) || !*alive)
+        co_return;
+    m_callState = CallState::idle;
+    m_callDuration = 0;
+    m_callStartTime.reset();
+    notifyListeners();
+    qCInfo(lcCall).noquote() << QStringLiteral("Call ended");
+}
+
+// --- Listening -----------------------------------------------------------------------------
+
+void CallService::_onSpeechError(const SpeechRecognitionError &error)
+{
+    qCWarning(lcCall).noquote() << QStringLiteral("🎤 Speech error: ") + error.errorMsg + QStringLiteral(" (")
+                    + boolText(error.permanent) + QStringLiteral(")");
+}
+
+void CallService::_onSpeechStatus(const QString &status)
+{
+    qCInfo(lcCall).noquote() << QStringLiteral("🎤 Speech status: ") + status;
+    if (status != QLatin1String("notListening") && status != QLatin1String("done"))
+        return;
+    if (m_callState == CallState::listening && m_isCallActive) {
+        qCInfo(lcCall).noquote() << QStringLiteral("🔄 Speech recognition stopped, restarting...");
+        _restartListeningAfter(kRestartDelay);
+    }
+    if (!m_currentTranscript.isEmpty() && !m_isProcessing && m_callMode == CallMode::realTime
+            && m_isCallActive) {
+        m_isProcessing = true;
+        _processFromStatus();
+    }
+}
+
+void CallService::_onSpeechResult(const SpeechRecognitionResult &result)
+{
+    qCInfo(lcCall).noquote() << QStringLiteral("🎤 Speech result: ") + result.recognizedWords
+                    + QStringLiteral(" (final: ") + boolText(result.finalResult) + QStringLiteral(")");
+    _setTranscript(result.recognizedWords);
+    if (result.finalResult)
+        _startSilenceTimer();
+}
+
+QCoro::Task<void> CallService::_startListening()
+{
+    const auto alive = m_alive;
+    if (!m_speechEnabled) {
+        qCWarning(lcCall).noquote() << QStringLiteral(
+                "❌ Speech recognition not initialized - check microphone permissions!");
+        _setTranscript(QString::fromLatin1(kMicrophonePermissionText));
+        co_return;
+    }
+    if (m_speechRecognizer.isListening()) {
+        qCInfo(lcCall).noquote() << QStringLiteral("Already listening");
+        co_return;
+    }
+    qCInfo(lcCall).noquote() << QStringLiteral("🎤 Starting speech recognition...");
+    m_callState = CallState::listening;
+    m_currentTranscript.clear();
+    notifyListeners();
+
+    SpeechRecognizer::ResultHandler onResult = [this, alive](const SpeechRecognitionResult &result) {
+        if (*alive)
+            _onSpeechResult(result);
+    };
+    const bool started = co_await m_speechRecognizer.listen(callListenOptions(), std::move(onResult));
+    if (!*alive || !m_isCallActive)
+        co_return;
+    if (started) {
+        qCInfo(lcCall).noquote() << QStringLiteral("✅ Speech recognition started successfully");
+    } else {
+        qCWarning(lcCall).noquote() << QStringLiteral("❌ Failed to start speech recognition");
+        _setTranscript(QString::fromLatin1(kMicrophoneFailedText));
+    }
+}
+
+QCoro::Task<void> CallService::_stopListening()
+{
+    const auto alive = m_alive;
+    if (!m_speechRecognizer.isListening())
+        co_return; // a pending silence timer keeps running
+    co_await m_speechRecognizer.stop();
+    if (!*alive)
+        co_return;
+    m_silenceTimer.reset();
+}
+
+QCoro::Task<void> CallService::_restartListeningAfter(std::chrono::milliseconds delay)
+{
+    const auto alive = m_alive;
+    if (!co_await m_sleeps.sleep(delay) || !*alive)
+        co_return;
+    if (m_callState == CallState::listening && !m_speechRecognizer.isListening() && m_isCallActive)
+        co_await _startListening();
+}
+
+QCoro::Task<void> CallService::_resumeListeningAfterSpeech()
+{
+    const auto alive = m_alive;
+    if (!co_await m_sleeps.sleep(kResumeDelay) || !*alive)
+        co_return;
+    if (m_isCallActive && !m_isSpeaking)
+        co_await _startListening();
+}
+
+void CallService::_startSilenceTimer()
+{
+    m_silenceTimer = m_clock.startSingleShot(kSilenceTimeout, [this] {
+        if (!m_currentTranscript.isEmpty() && m_callMode == CallMode::realTime && !m_isSpeaking)
+            _processUserInput();
+    });
+}
+
+// --- Taking a turn -------------------------------------------------------------------------
+
+QCoro::Task<void> CallService::_processFromStatus()
+{
+    const auto alive = m_alive;
+    try {
+        co_await _processUserInput();
+    } catch (const std::exception &error) {
+        if (*alive)
+            qCWarning(lcCall).noquote()
+                    << QStringLiteral("Error processing speech: ") + QString::fromUtf8(error.what());
+    }
+    if (*alive)
+        m_isProcessing = false;
+}
+
+QCoro::Task<void> CallService::_processUserInput()
+{
+    const auto alive = m_alive;
+    const QString text = m_currentTranscript.trimmed();
+    if (text.isEmpty() || !m_isCallActive)
+        co_return;
+    const quint64 call = m_callSerial;
+    m_conversationHistory.push_back({text, true});
+    m_currentTranscript.clear();
+    m_callState = CallState::speaking;
+    notifyListeners();
+
+    const QString reply = co_await _getAIResponse(text);
+    // A reply that arrives after the call ended is neither spoken nor added.
+    if (!*alive || !_isCurrentCall(call))
+        co_return;
+    co_await _speakVovediResponse(reply);
+}
+
+QCoro::Task<QString> CallService::_getAIResponse(QString text)
+{
+    const auto alive = m_alive;
+    qCInfo(lcCall).noquote() << QStringLiteral("Getting offline AI response for: ") + text;
+    try {
+        _updateConversationTracking(text);
+        QList<QMap<QString, QString>> history;
+        for (const CallMessage &message : m_conversationHistory)
+            history.push_back({{QStringLiteral("role"),
+                                       message.isUser ? QStringLiteral("user") : QStringLiteral("assistant")},
+                    {QStringLiteral("content"), message.content}});
+        QVariantMap emotions;
+        for (const auto &[key, value] : m_conversation.emotionalState)
+            emotions.insert(key, value);
+        // The task is made first: g++ 12 mishandles temporaries inside a co_await expression.
+        auto replying = m_replyEngine.getResponse(
+                text, std::move(history), m_conversation.discussedTopics, std::move(emotions));
+        const QString reply = co_await std::move(replying);
+        co_return reply.trimmed();
+    } catch (const std::exception &error) {
+        if (*alive)
+            qCWarning(lcCall).noquote()
+                    << QStringLiteral("AI response error: ") + QString::fromUtf8(error.what());
+        co_return QString::fromLatin1(kFallbackReply);
+    }
+}
+
+void CallService::_updateConversationTracking(const QString &text)
+{
+    m_conversation.update(text);
+}
+
+// --- Speaking ------------------------------------------------------------------------------
+
+QCoro::Task<void> CallService::_speakVovediGreeting()
+{
+    QStringList candidates
+            = conversation::greetingCandidates(m_conversation.discussedTopics, m_conversation.emotionalState);
+    m_random.shuffle(candidates);
+    co_await _speakVovediResponse(candidates.first());
+}
+
+QCoro::Task<void> CallService::_speakVovediResponse(QString text)
+{
+    const auto alive = m_alive;
+    if (!m_isCallActive) {
+        qCInfo(lcCall).noquote() << QStringLiteral("Call ended, not speaking response");
+        co_return;
+    }
+    const quint64 call = m_callSerial;
+    m_isSpeaking = true;
+    co_await _stopListening();
+    if (!*alive || !_isCurrentCall(call))
+        co_return;
+
+    m_conversationHistory.push_back({text, false});
+    m_callState = CallState::speaking;
+    const quint64 utterance = ++m_lastUtterance;
+    m_turnUtterance = utterance;
+    notifyListeners();
+
+    try {
+        const int answer = co_await m_textToSpeech->speak(text);
+        if (!*alive)
+            co_return;
+        if (answer != 1)
+            throw std::runtime_error("text-to-speech answered " + std::to_string(answer));
+        // Tagged with the utterance: an interrupt ends this wait at once, so the turn that
+        // follows is not held up by the rest of it.
+        const bool spokenToTheEnd = co_await m_sleeps.sleep(estimatedSpeakingTime(text), utterance);
+        if (!*alive || !spokenToTheEnd)
+            co_return;
+    } catch (const std::exception &error) {
+        if (!*alive)
+            co_return;
+        qCWarning(lcCall).noquote() << QStringLiteral("Error speaking response: ")
+                        + QString::fromUtf8(error.what());
+    }
+    if (_isCurrentCall(call))
+        _onAudioComplete(utterance);
+}
+
+void CallService::_onAudioComplete(quint64 utterance)
+{
+    // Only the utterance that holds the turn may end it: one cut short by an interrupt, or
+    // followed by a later one, has lost it.
+    if (utterance != m_turnUtterance)
+        return;
+    if (m_callState != CallState::speaking || !m_isCallActive)
+        return;
+    m_isSpeaking = false;
+    m_callState = CallState::active;
+    notifyListeners();
+    if (m_callMode == CallMode::realTime)
+        _resumeListeningAfterSpeech();
+}
+
+QCoro::Task<void> CallService::interrupt()
+{
+    const auto alive = m_alive;
+    if (m_callMode != CallMode::realTime || m_callState != CallState::speaking)
+        co_return;
+    // The interrupted utterance loses the turn; the step that was waiting out its speaking
+    // time finishes now, which also frees the status path for the user's next words.
+    m_sleeps.cancel(std::exchange(m_turnUtterance, 0));
+    co_await m_textToSpeech->stop();
+    if (!*alive || !m_isCallActive)
+        co_return;
+    m_isSpeaking = false;
+    m_callState = CallState::active;
+    notifyListeners();
+    qCInfo(lcCall).noquote() << QStringLiteral("Call interrupted by user");
+    co_await _startListening();
+}
+
+QCoro::Task<void> CallService::sendCurrentTranscript()
+{
+    const auto alive = m_alive;
+    co_await _stopListening();
+    if (!*alive)
+        co_return;
+    if (!co_await m_sleeps.sleep(kResumeDelay) || !*alive)
+        co_return;
+    if (!m_currentTranscript.isEmpty())
+        co_await _processUserInput();
+}
+
+void CallService::_setTranscript(const QString &text)
+{
+    m_currentTranscript = text;
+    notifyListeners();
+}
+
+// --- Call log and memory -------------------------------------------------------------------
+
+QCoro::Task<void> CallService::_saveCallHistory()
+{
+    return m_callLog.save(m_store);
+}
+
+QCoro::Task<void> CallService::_saveCrossSessionMemory()
+{
+    return m_memory.save(m_store, m_conversation.currentSessionTopics, m_conversation.emotionalState);
+}
+
+QCoro::Task<void> CallService::clearCallHistory()
+{
+    QCoro::Task<void> clearing = m_callLog.clear(m_store); // empties the list at once
+    notifyListeners();
+    co_await std::move(clearing);
+}
+
+} // namespace vovedi
