@@ -6,9 +6,18 @@
 // Reads are served from memory. A write updates memory at once and is handed to a writer
 // thread that puts it into a SQLite file, so a large value never stalls the UI thread. Each
 // write lands whole or not at all; when one key is written again before the writer reached
-// the earlier value, only the newest value is written. A value that cannot be read back is
-// moved to the file's quarantine table and logged, so a later save never destroys it; a file
-// that is not a database any more is moved aside whole and a fresh one started.
+// the earlier value, only the newest value is written.
+//
+// A list of texts is kept as one row per item, ordered by a position with gaps, and a write
+// of a list stores only its difference from what the file holds: adding or removing items at
+// either end, or removing or inserting a few in between, writes only those rows. Readers see
+// the same whole list as before. A list stored by an older version as one value is read as it
+// is and moved into rows on its first write.
+//
+// A value that cannot be read back is moved to the file's quarantine table and logged, so a
+// later save never destroys it. A damaged file (not a database, or a page that fails the check
+// on opening, or a write that meets damage later) is moved aside whole; a new file is started
+// from every value that could still be read, and the user is told once (damageNotices).
 
 #include <QObject>
 #include <QString>
@@ -111,10 +120,19 @@ public:
     // coroutines awaiting them have resumed. For shutdown, command-line tools and tests.
     void flush();
 
+    // What the user should be told, once each: "Some saved data could not be read and was kept
+    // aside in <path>". Returns the notices not taken yet and forgets them.
+    [[nodiscard]] QStringList takeDamageNotices();
+
     struct Impl;
+
+Q_SIGNALS:
+    // A notice is waiting in takeDamageNotices().
+    void damageNoticed();
 
 private:
     void deliverCompletions();
+    void addDamageNotice(const QString &path);
 
     std::unique_ptr<Impl> m_impl;
 };
