@@ -4,61 +4,36 @@
 #include "services/call/call_logging.h"
 
 namespace vovedi {
-namespace {
 
-QString storeKey()
+CallLog::CallLog()
+    : m_list({QString::fromLatin1(kStoreKey), ListOrder::newestFirst, KeepOnFailure::recordsBefore, lcCall,
+              QStringLiteral("Error loading call history: "), QStringLiteral("Error saving call history: ")})
 {
-    return QString::fromLatin1(CallLog::kStoreKey);
 }
-
-} // namespace
 
 void CallLog::load(PreferenceStore &store)
 {
-    m_items.clear();
-    try {
-        const QStringList stored = store.getStringList(storeKey()).value_or(QStringList {});
-        for (const QString &text : stored)
-            m_items.push_back(CallHistoryItem::fromMap(nlohmann::ordered_json::parse(text.toStdString())));
-    } catch (const std::exception &error) {
-        const QString text = QString::fromUtf8(error.what());
-        qCWarning(lcCall).noquote() << QStringLiteral("Error loading call history: ") + text;
-        // The next save rewrites the list from what could be read; keep the original aside.
-        store.quarantine(storeKey(), text);
-    }
+    m_list.load(store);
 }
 
 void CallLog::add(const CallHistoryItem &item)
 {
-    m_items.prepend(item);
-    if (m_items.size() > kMaxItems)
-        m_items.removeLast();
+    m_list.add(item);
+    // One call in, at most one out: a longer list stored earlier shrinks one call at a time.
+    if (m_list.size() > kMaxItems)
+        m_list.removeAt(m_list.size() - 1);
 }
 
 QCoro::Task<void> CallLog::save(PreferenceStore &store) const
 {
-    QStringList encoded;
-    for (const CallHistoryItem &item : m_items)
-        encoded.push_back(QString::fromStdString(item.toMap().dump()));
     // Nothing of this object is touched after the write: its owner may be gone by then.
-    try {
-        co_await store.setStringList(storeKey(), encoded);
-    } catch (const std::exception &error) {
-        qCWarning(lcCall).noquote() << QStringLiteral("Error saving call history: ")
-                        + QString::fromUtf8(error.what());
-    }
+    co_await m_list.save(store);
 }
 
 QCoro::Task<void> CallLog::clear(PreferenceStore &store)
 {
-    m_items.clear();
-    try {
-        co_await store.remove(storeKey());
+    if (co_await m_list.clearAndRemove(store, QStringLiteral("Error clearing call history: ")))
         qCInfo(lcCall).noquote() << QStringLiteral("Call history cleared");
-    } catch (const std::exception &error) {
-        qCWarning(lcCall).noquote() << QStringLiteral("Error clearing call history: ")
-                        + QString::fromUtf8(error.what());
-    }
 }
 
 } // namespace vovedi

@@ -80,7 +80,9 @@ AiService::AiService(PreferenceStore &store, SecureStore &secureStore, OfflineRe
       m_offlineEngine(offlineEngine),
       m_clock(clock),
       m_http(http),
-      m_limits(limits)
+      m_limits(limits),
+      m_history({QLatin1String(kHistoryKey), ListOrder::oldestFirst, KeepOnFailure::recordsBefore, lcChat,
+              QStringLiteral("Error loading chat history: "), QStringLiteral("Error saving chat history: ")})
 {
     _loadChatHistory();
     loadApiKey();
@@ -94,9 +96,9 @@ AiService::AiService(PreferenceStore &store, SecureStore &secureStore, OfflineRe
 
 QVariantMap AiService::messageAt(int index) const
 {
-    if (index < 0 || index >= m_messages.size())
+    if (index < 0 || index >= m_history.size())
         return {};
-    const ChatMessage &message = m_messages.at(index);
+    const ChatMessage &message = m_history.items().at(index);
     return {{QStringLiteral("text"), message.text}, {QStringLiteral("isUser"), message.isUser},
             {QStringLiteral("timestamp"), message.timestamp.toIsoString()}};
 }
@@ -118,10 +120,9 @@ QCoro::Task<void> AiService::sendMessage(QString text)
     m_isLoading = false;
     notifyListeners();
     // Not saved here: the apology reaches the store with the next save.
-    m_messages.push_back({QStringLiteral("I apologize, but I encountered an error. I'm here to help with any "
-                                         "questions you have!"),
+    _append({QStringLiteral("I apologize, but I encountered an error. I'm here to help with any "
+                            "questions you have!"),
             false, m_clock.now()});
-    m_storedMessages.push_back(QString::fromStdString(m_messages.back().toMap().dump()));
     notifyListeners();
 }
 
@@ -164,8 +165,7 @@ QCoro::Task<void> AiService::_sendMessage(QString text)
 
 void AiService::_append(ChatMessage message)
 {
-    m_storedMessages.push_back(QString::fromStdString(message.toMap().dump()));
-    m_messages.push_back(std::move(message));
+    m_history.add(std::move(message));
 }
 
 void AiService::_addResponse(const QString &text)
@@ -178,8 +178,7 @@ void AiService::_addResponse(const QString &text)
 
 void AiService::clearChatHistory()
 {
-    m_messages.clear();
-    m_storedMessages.clear();
+    m_history.clear();
     m_isLoading = false;
     notifyListeners();
     _saveChatHistory();
@@ -187,32 +186,21 @@ void AiService::clearChatHistory()
 
 void AiService::_saveChatHistory()
 {
-    // Started, not awaited: a failure is only logged.
-    [](PendingWrite write) -> QCoro::Task<void> {
-        try {
-            co_await std::move(write);
-        } catch (const std::exception &error) {
-            logError(QStringLiteral("Error saving chat history: ") + errorText(error));
-        }
-    }(m_store.setStringList(QLatin1String(kHistoryKey), m_storedMessages));
+    // Started, not awaited: only what changed reaches the file, and a failure is logged.
+    m_history.save(m_store);
 }
 
 void AiService::_loadChatHistory()
 {
-    m_messages.clear();
-    m_storedMessages.clear();
-    try {
-        const QStringList stored = m_store.getStringList(QLatin1String(kHistoryKey)).value_or(QStringList());
-        m_messages.reserve(stored.size());
-        m_storedMessages.reserve(stored.size());
-        for (const QString &record : stored) {
-            m_messages.push_back(ChatMessage::fromMap(nlohmann::ordered_json::parse(record.toStdString())));
-            m_storedMessages.push_back(record);
-        }
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("Error loading chat history: ") + errorText(error));
-    }
+    // Stops at an unreadable record, keeping those before it; the stored history is set aside
+    // before the next save can shorten it.
+    m_history.load(m_store);
     notifyListeners();
+}
+
+QCoro::Task<bool> AiService::historySaved() const
+{
+    return m_history.settled();
 }
 
 QCoro::Task<void> AiService::loadApiKey()
@@ -285,9 +273,9 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
             return m;
         };
         messages.push_back(message("system", kSystemPrompt));
-        if (!m_messages.isEmpty())
+        if (!this->messages().isEmpty())
             messages.push_back(
-                    message(m_messages.back().isUser ? "user" : "assistant", m_messages.back().text));
+                    message(this->messages().back().isUser ? "user" : "assistant", this->messages().back().text));
         messages.push_back(message("user", text));
         log(QStringLiteral("🔍 Sending request with %1 messages").arg(messages.size()));
 

@@ -5,6 +5,7 @@
 // key is configured or of the offline engine when it is not.
 
 #include "core/observable.h"
+#include "core/persisted_json_list.h"
 #include "models/chat_message.h"
 
 #include <QCoroTask>
@@ -44,8 +45,8 @@ public:
     AiService(PreferenceStore &store, SecureStore &secureStore, OfflineReplyEngine &offlineEngine,
             Clock &clock, HttpClient &http, QObject *parent = nullptr);
 
-    [[nodiscard]] const QList<ChatMessage> &messages() const { return m_messages; }
-    [[nodiscard]] int messageCount() const { return static_cast<int>(m_messages.size()); }
+    [[nodiscard]] const QList<ChatMessage> &messages() const { return m_history.items(); }
+    [[nodiscard]] int messageCount() const { return static_cast<int>(m_history.size()); }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     // One message as {text, isUser, timestamp} for QML.
     [[nodiscard]] Q_INVOKABLE QVariantMap messageAt(int index) const;
@@ -53,6 +54,9 @@ public:
     QCoro::Task<void> sendMessage(QString text);
     Q_INVOKABLE void clearChatHistory();
     QCoro::Task<void> loadApiKey();
+    // Resumes once every save of the history started so far is in the store; false when one
+    // of them failed. For a caller that must not report a reply before it is kept.
+    QCoro::Task<bool> historySaved() const;
 
 private:
     QCoro::Task<void> _sendMessage(QString text);
@@ -72,8 +76,7 @@ private:
     HttpClient &m_http;
     Limits m_limits;
 
-    QList<ChatMessage> m_messages;
-    QStringList m_storedMessages; // the JSON text of each message, kept in step with m_messages
+    PersistedJsonList<ChatMessage> m_history; // oldest first
     bool m_isLoading = false;
     QString _apiKey;
 };

@@ -1,11 +1,11 @@
 #include "services/companion/learning_ai_service.h"
 
+#include "core/alive_guard.h"
 #include "core/clock.h"
 #include "core/preference_store.h"
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QPromise>
 #include <QSet>
 
@@ -32,38 +32,6 @@ TextPieces piecesOf(std::string text)
     return pieces;
 }
 
-// A coroutine whose frame stays with its owner: it runs until its first wait at once, and the
-// owner destroys the frame once it has ended, or earlier, still waiting, when the owner goes.
-struct OwnedCoroutine {
-    struct promise_type {
-        OwnedCoroutine get_return_object()
-        {
-            return {std::coroutine_handle<promise_type>::from_promise(*this)};
-        }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
-        void return_void() noexcept { }
-        void unhandled_exception() noexcept { std::terminate(); }
-    };
-    std::coroutine_handle<> handle;
-};
-
-// Waits for the writes of one save and logs the first that failed. Holds nothing of the
-// service, and a write that never completes (the store closed first) only leaves the frame
-// waiting until the service destroys it.
-OwnedCoroutine reportSaveFailure(std::vector<PendingWrite> writes)
-{
-    for (PendingWrite &write : writes) {
-        try {
-            co_await write;
-        } catch (const std::exception &error) {
-            qCWarning(lcLearning).noquote()
-                    << QStringLiteral("❌ Failed to save learning data: ") + QString::fromUtf8(error.what());
-            co_return;
-        }
-    }
-}
-
 bool containsAny(const QString &text, std::initializer_list<const char16_t *> words)
 {
     return std::any_of(words.begin(), words.end(),
@@ -77,21 +45,17 @@ LearningAiService::LearningAiService(PreferenceStore &store, Clock &clock, QObje
 {
 }
 
-LearningAiService::~LearningAiService()
-{
-    for (const std::coroutine_handle<> report : m_saveReports)
-        report.destroy();
-}
+LearningAiService::~LearningAiService() = default;
 
 QCoro::Task<bool> LearningAiService::initialize()
 {
     if (m_initialized)
         co_return true;
-    QPointer<LearningAiService> self(this);
+    const AliveGuard alive(this);
     if (m_initializing) {
         const QFuture<void> pending = *m_initializing;
         co_await pending;
-        co_return self && self->m_initialized;
+        co_return alive && m_initialized;
     }
 
     QPromise<void> done;
@@ -105,7 +69,7 @@ QCoro::Task<bool> LearningAiService::initialize()
         qCWarning(lcLearning).noquote() << QStringLiteral("❌ Failed to initialize Learning AI Service: ")
                         + QString::fromUtf8(error.what());
     }
-    if (self) {
+    if (alive) {
         m_initializing.reset();
         if (loaded) {
             m_initialized = true;
@@ -114,19 +78,19 @@ QCoro::Task<bool> LearningAiService::initialize()
         }
     }
     done.finish();
-    co_return loaded && !self.isNull();
+    co_return loaded && static_cast<bool>(alive);
 }
 
 QCoro::Task<void> LearningAiService::_loadUserData()
 {
-    QPointer<LearningAiService> self(this);
+    const AliveGuard alive(this);
     try {
         // The store is read here, on its own thread; only the decoding, which takes a while for
         // a long history, runs on a pool thread.
         const QFuture<learning_data::Decoded> decoding
                 = learning_data::decodeInBackground(_readStoredTexts());
         learning_data::Decoded decoded = co_await decoding;
-        if (!self)
+        if (!alive)
             co_return;
         _takeLoadedData(std::move(decoded));
     } catch (const std::exception &error) {
@@ -182,9 +146,9 @@ void LearningAiService::_takeLoadedData(learning_data::Decoded decoded)
 QCoro::Task<void> LearningAiService::learnFromConversation(QString message, QString reply)
 {
     if (!m_initialized) {
-        QPointer<LearningAiService> self(this);
+        const AliveGuard alive(this);
         co_await initialize();
-        if (!self)
+        if (!alive)
             co_return;
     }
     Json record = Json::object();
@@ -219,13 +183,8 @@ void LearningAiService::_saveUserData()
                 piecesOf(learning_data::encode(m_topicCounts))));
         writes.push_back(m_store.setText(learning_data::keyOf(Item::responsePatterns),
                 piecesOf(learning_data::encode(m_responsePatterns))));
-        std::erase_if(m_saveReports, [](std::coroutine_handle<> report) {
-            if (!report.done())
-                return false;
-            report.destroy();
-            return true;
-        });
-        m_saveReports.push_back(reportSaveFailure(std::move(writes)).handle);
+        // Started, not awaited; the first write that fails is logged.
+        m_saves.track(std::move(writes), lcLearning, QStringLiteral("❌ Failed to save learning data: "));
     } catch (const std::exception &error) {
         qCWarning(lcLearning).noquote()
                 << QStringLiteral("❌ Failed to save learning data: ") + QString::fromUtf8(error.what());

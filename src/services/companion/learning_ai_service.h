@@ -10,6 +10,7 @@
 // pieces of its JSON text (see ExchangeHistory); the store writes them on its own thread.
 
 #include "core/observable.h"
+#include "core/save_tracker.h"
 #include "services/companion/exchange_history.h"
 #include "services/companion/learning_data.h"
 
@@ -20,7 +21,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <coroutine>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -91,9 +91,7 @@ private:
     // Keys whose stored value could not be loaded (or was not reached after such a key): each
     // is copied to the store's quarantine right before the first save overwrites it.
     QList<std::pair<QString, QString>> m_keysToSetAside;
-    // Coroutines waiting for the outcome of a save, to log a failed write; destroyed when done
-    // (at the next save) or with the service.
-    std::vector<std::coroutine_handle<>> m_saveReports;
+    SaveTracker m_saves;
 };
 
 } // namespace vovedi

@@ -1,5 +1,6 @@
 #include "core/manual_clock.h"
 #include "core/preference_store.h"
+#include "core/sqlite.h"
 #include "platform/http_client.h"
 #include "services/chat/ai_service.h"
 
@@ -260,12 +261,26 @@ TEST_F(ChatFixture, StoredRecordsAreExactAndARecordWithoutTimestampEndsTheLoad)
     EXPECT_EQ(stored.front(),
             QStringLiteral(R"({"text":"hi","isUser":true,"timestamp":"2026-01-05T09:00:00.000"})"));
 
-    store.setStringList(QLatin1String(AiService::kHistoryKey),
-            {stored.front(), QStringLiteral(R"({"text":"lost","isUser":false})"), stored.back()});
+    const QStringList damaged {stored.front(), QStringLiteral(R"({"text":"lost","isUser":false})"), stored.back()};
+    store.setStringList(QLatin1String(AiService::kHistoryKey), damaged);
     LogCapture log;
     auto service = makeService();
     EXPECT_EQ(service->messageCount(), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("Error loading chat history: "))) << log.dump();
+
+    // The next save writes the shorter history; the stored one survives it, set aside whole.
+    vovedi::test::run(service->sendMessage(QStringLiteral("again")));
+    EXPECT_TRUE(vovedi::test::run(service->historySaved()));
+    EXPECT_EQ(vovedi::PreferenceStore(store.filePath()).getStringList(QLatin1String(AiService::kHistoryKey))->size(), 3);
+    vovedi::sqlite::Connection db(store.filePath());
+    vovedi::sqlite::Statement kept(db, "SELECT value FROM quarantined_preferences WHERE key = ?1");
+    kept.bind(1, QLatin1String(AiService::kHistoryKey));
+    ASSERT_TRUE(kept.step());
+    Json expected = Json::array();
+    for (const QString &text : damaged)
+        expected.push_back(text.toStdString());
+    EXPECT_EQ(Json::parse(kept.columnBytes(0)), expected);
+    EXPECT_FALSE(kept.step());
 }
 
 TEST_F(ChatFixture, ThinkingFlagCoversTheWholeExchangeAndClearEmptiesTheStore)

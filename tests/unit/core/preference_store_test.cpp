@@ -5,6 +5,7 @@
 #include "log_capture.h"
 #include "temp_data.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -609,4 +610,54 @@ TEST(PreferenceStore, DamagedPageMovesTheFileAsideAndKeepsWhatCouldBeRead)
     QFile kept(data.file(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), damaged);
+}
+
+// Damage found by a later write: the store starts a new file from what it holds, and the
+// write that met the damage lands there.
+TEST(PreferenceStore, WriteThatMeetsADamagedPageStartsANewFileFromWhatTheStoreHolds)
+{
+    TempData data;
+    const QString file = storeFile(data);
+    PreferenceStore store(file);
+    store.setString(QStringLiteral("name"), QStringLiteral("Zoë"));
+    QStringList list = bigItems(3000);
+    store.setStringList(QStringLiteral("list"), list);
+    store.flush();
+    {
+        // Everything into the database file, where one page then breaks.
+        vovedi::sqlite::Connection db(file);
+        db.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    damageMiddlePage(file);
+    {
+        // A write from elsewhere, so that the store reads its pages from the file again.
+        vovedi::sqlite::Connection db(file);
+        db.execute("INSERT INTO quarantined_preferences (key, reason, quarantined_at) VALUES ('x', 'y', 'z')");
+    }
+
+    LogCapture log;
+    list = numbered(0, 10); // deletes every row of the old list, the damaged page's among them
+    QString error = QStringLiteral("not finished");
+    vovedi::test::run([&]() -> QCoro::Task<void> {
+        try {
+            co_await store.setStringList(QStringLiteral("list"), list);
+            error.clear();
+        } catch (const PreferenceStoreError &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }());
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("is damaged"))) << log.dump();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.takeDamageNotices().size(), 1);
+    store.setInt(QStringLiteral("later"), 1);
+    store.flush();
+
+    PreferenceStore reopened(file);
+    EXPECT_EQ(reopened.getStringList(QStringLiteral("list")), list);
+    EXPECT_EQ(reopened.getString(QStringLiteral("name")), QStringLiteral("Zoë"));
+    EXPECT_EQ(reopened.getInt(QStringLiteral("later")), 1);
+    QStringList aside = QDir(data.path()).entryList({QStringLiteral("prefs.sqlite.damaged-*")});
+    aside.removeIf([](const QString &name) { return name.endsWith(u"-wal") || name.endsWith(u"-shm"); });
+    EXPECT_EQ(aside.size(), 1);
 }
