@@ -43,11 +43,18 @@ int chat(AppServices &services, std::FILE *in, std::FILE *out, bool jsonLines)
     AiService &ai = services.get<AiService>();
     // The first answer should already know whether a remote key is configured.
     QCoro::waitFor(ai.loadApiKey());
+    int status = 0;
     while (const auto line = readLine(in)) {
         const QString text = QString::fromUtf8(line->data(), static_cast<qsizetype>(line->size())).trimmed();
         if (text.isEmpty())
             continue;
         QCoro::waitFor(ai.sendMessage(text));
+        // A reply is printed once the exchange is in the store, so a reply that was seen is
+        // never lost to a crash.
+        if (!QCoro::waitFor(ai.historySaved())) {
+            std::fputs("The conversation could not be saved.\n", stderr);
+            status = 1;
+        }
         const QString reply = ai.messages().isEmpty() ? QString() : ai.messages().back().text;
         if (jsonLines) {
             nlohmann::ordered_json json;
@@ -58,7 +65,20 @@ int chat(AppServices &services, std::FILE *in, std::FILE *out, bool jsonLines)
         }
     }
     services.store().flush(); // the last saves reach the file before the process ends
-    return 0;
+    return status;
+}
+
+void reportDamageNotices(PreferenceStore &store, std::FILE *err)
+{
+    const auto print = [&store, err] {
+        for (const QString &notice : store.takeDamageNotices()) {
+            const QByteArray text = notice.toUtf8() + '\n';
+            std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), err);
+        }
+        std::fflush(err);
+    };
+    print();
+    QObject::connect(&store, &PreferenceStore::damageNoticed, &store, print);
 }
 
 int setApiKey(AppServices &services, std::FILE *in)

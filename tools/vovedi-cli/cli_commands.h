@@ -19,6 +19,10 @@ int chat(AppServices &services, std::FILE *in, std::FILE *out, bool jsonLines);
 // always with a decimal point), texts and lists of texts; a value JSON cannot hold (NaN) is null.
 int dumpPreferences(const PreferenceStore &store, std::FILE *out);
 
+// Prints each of the store's damage notices to `err` once: those waiting now, and those found
+// later while the command runs.
+void reportDamageNotices(PreferenceStore &store, std::FILE *err);
+
 // Stores the remote chat model's key, read from the first line of `in` (never from the command
 // line, where other users could see it), in the secure store; an empty line removes the key.
 int setApiKey(AppServices &services, std::FILE *in);

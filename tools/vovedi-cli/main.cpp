@@ -43,6 +43,7 @@ int main(int argc, char *argv[])
 
     const QStringList command = parser.positionalArguments();
     vovedi::AppServices services({vovedi::AppPaths::fromCommandLine(parser)});
+    vovedi::cli::reportDamageNotices(services.store(), stderr);
     if (command == QStringList {QStringLiteral("chat")})
         return vovedi::cli::chat(services, stdin, stdout, parser.isSet(json));
     if (command == QStringList {QStringLiteral("prefs"), QStringLiteral("dump")})

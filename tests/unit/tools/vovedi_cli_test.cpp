@@ -75,6 +75,50 @@ TEST(VovediCli, ChatAnswersEachNonBlankLineAndSharesTheAppsData)
     EXPECT_TRUE(prefs.contains("learning_conversation_history"));
 }
 
+// A reply is printed only once its exchange is in the store: killed at any moment, the chat
+// has kept every reply it printed.
+TEST(VovediCli, EveryPrintedReplySurvivesAKill)
+{
+    for (const int repliesBeforeKill : {1, 6, 20}) {
+        SCOPED_TRACE(repliesBeforeKill);
+        vovedi::test::TempData data;
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(VOVEDI_CLI),
+                {QStringLiteral("chat"), QStringLiteral("--data-dir"), data.path(), QStringLiteral("--json")});
+        ASSERT_TRUE(cli.waitForStarted());
+        QByteArray input;
+        for (int i = 0; i < 300; ++i)
+            input += QByteArray("I feel anxious about work, message ") + QByteArray::number(i) + '\n';
+        cli.write(input); // standard input stays open: the chat is mid-way when it is killed
+
+        QStringList printed;
+        const auto readReplies = [&] {
+            while (cli.canReadLine())
+                printed.push_back(QString::fromStdString(
+                        Json::parse(cli.readLine().trimmed().toStdString()).at("reply").get<std::string>()));
+        };
+        while (printed.size() < repliesBeforeKill && cli.waitForReadyRead(60'000))
+            readReplies();
+        cli.kill();
+        cli.waitForFinished();
+        readReplies(); // whatever was printed before the kill counts too
+        ASSERT_GE(printed.size(), repliesBeforeKill);
+
+        vovedi::PreferenceStore store(data.paths().preferencesFile());
+        QStringList kept;
+        for (const QString &text : store.getStringList(QStringLiteral("ai_chat_history")).value_or(QStringList())) {
+            const Json message = Json::parse(text.toStdString());
+            if (!message.at("isUser").get<bool>())
+                kept.push_back(QString::fromStdString(message.at("text").get<std::string>()));
+        }
+        ASSERT_GE(kept.size(), printed.size());
+        EXPECT_EQ(kept.mid(0, printed.size()), printed);
+    }
+}
+
 TEST(VovediCli, PrefsDumpKeepsEachValuesType)
 {
     vovedi::test::TempData data;
