@@ -81,9 +81,10 @@ void AppServices::registerServices()
         return std::make_unique<AuthService>(
                 *m_secureStore, *m_biometrics, *m_permissions, PinHasher(m_pinHashLimits));
     });
-    m_registry.add<PiService>([] { return std::make_unique<PiService>(); });
+    m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
     m_registry.add<AiService>([this] {
-        return std::make_unique<AiService>(*m_store, *m_secureStore, localAi(), *m_clock, http());
+        return std::make_unique<AiService>(AiService::Dependencies {
+                *m_store, *m_secureStore, localAi(), m_registry.get<PiService>(), *m_clock, http()});
     });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {

@@ -8,9 +8,16 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <vector>
+
 #include <QCoroNetworkReply>
 
 namespace vovedi {
+namespace {
+
+constexpr qint64 kReadChunkBytes = 64 * 1024;
+
+} // namespace
 
 QString HttpResponse::text() const
 {
@@ -30,7 +37,22 @@ HttpClient::HttpClient() : m_network(std::make_unique<QNetworkAccessManager>())
 {
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    *m_alive = false;
+}
+
+void HttpClient::retireNetwork()
+{
+    // Qt's network thread reads a peer that keeps sending (endless headers, an endless body)
+    // without returning to its event loop, so our abort reaches it only once the peer stops,
+    // and the manager's destructor would block for up to 5 s waiting for that thread. Such a
+    // manager is set aside for the rest of the process (reachable, never destroyed) and the
+    // next exchange gets a fresh one.
+    static auto *retired = new std::vector<std::unique_ptr<QNetworkAccessManager>>();
+    retired->push_back(std::move(m_network));
+    m_network = std::make_unique<QNetworkAccessManager>();
+}
 
 QCoro::Task<HttpResponse> HttpClient::post(HttpRequest request)
 {
@@ -40,12 +62,17 @@ QCoro::Task<HttpResponse> HttpClient::post(HttpRequest request)
     networkRequest.setAttribute(
             QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
+    const auto alive = m_alive;
     QNetworkReply *reply = m_network->post(networkRequest, request.body);
     // Released once control is back in the event loop, after this frame is done with it.
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) {
         r->disconnect();
         r->deleteLater();
     });
+    // The network thread hands over at most this much before we have taken it, so the cap
+    // bounds memory whatever the transfer encoding; the download-progress signal would come
+    // only after the bytes were buffered.
+    reply->setReadBufferSize(kReadChunkBytes);
 
     // The transfer timeout only measures silence; the limit covers the whole exchange.
     enum class Abort { none, timeLimit, tooLarge };
@@ -57,17 +84,35 @@ QCoro::Task<HttpResponse> HttpClient::post(HttpRequest request)
         reply->abort();
     });
     limit.start(request.timeLimit);
+
     const qint64 cap = request.maxResponseBytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-            [reply, cap, abort](qint64 received, qint64 total) {
-                if (received > cap || total > cap) {
-                    *abort = Abort::tooLarge;
-                    reply->abort();
-                }
-            });
+    auto body = std::make_shared<QByteArray>();
+    const auto take = [reply, cap, abort, body] {
+        if (*abort != Abort::none)
+            return;
+        const QByteArray chunk = reply->read(cap + 1 - body->size());
+        body->append(chunk);
+        if (body->size() > cap) {
+            *abort = Abort::tooLarge;
+            reply->abort();
+        }
+    };
+    // An announced length over the cap fails before any of the body is read.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, abort] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > cap && *abort == Abort::none) {
+            *abort = Abort::tooLarge;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QIODevice::readyRead, reply, take);
 
     co_await qCoro(reply).waitForFinished();
     limit.stop();
+    take(); // what arrived with the end of the answer
+    if (*abort != Abort::none && *alive)
+        retireNetwork();
     if (*abort == Abort::tooLarge)
         throw HttpError(QStringLiteral("The answer is larger than %1 bytes").arg(cap).toStdString());
     if (*abort == Abort::timeLimit)
@@ -80,7 +125,7 @@ QCoro::Task<HttpResponse> HttpClient::post(HttpRequest request)
         throw HttpError(reply->errorString().toStdString());
     HttpResponse response;
     response.status = status.toInt();
-    response.body = reply->readAll();
+    response.body = std::move(*body);
     response.contentType = QString::fromLatin1(reply->rawHeader("Content-Type"));
     co_return response;
 }

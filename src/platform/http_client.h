@@ -52,7 +52,10 @@ public:
     QCoro::Task<HttpResponse> post(HttpRequest request);
 
 private:
+    void retireNetwork();
+
     std::unique_ptr<QNetworkAccessManager> m_network;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // True for 127.0.0.0/8, ::1 and "localhost".

@@ -15,10 +15,7 @@ class ScriptedReplyEngine final : public OfflineReplyEngine {
 public:
     struct Request {
         QString message;
-        QList<QMap<QString, QString>> conversationHistory;
-        QStringList discussedTopics;
-        QVariantMap emotionalState;
-        bool withContext = false; // any of the three optional arguments was given
+        ReplyContext context;
     };
 
     QString reply = QStringLiteral("I hear you. Tell me more about it.");
@@ -32,13 +29,9 @@ public:
         m_held.notifyAll();
     }
 
-    QCoro::Task<QString> getResponse(QString message, std::optional<ConversationHistory> conversationHistory,
-            std::optional<QStringList> discussedTopics, std::optional<QVariantMap> emotionalState) override
+    QCoro::Task<QString> getResponse(QString message, ReplyContext context) override
     {
-        const bool withContext = conversationHistory || discussedTopics || emotionalState;
-        requests.push_back({message, conversationHistory.value_or(ConversationHistory {}),
-                discussedTopics.value_or(QStringList {}), emotionalState.value_or(QVariantMap {}),
-                withContext});
+        requests.push_back({message, std::move(context)});
         if (!failure.isEmpty())
             throw std::runtime_error(failure.toStdString());
         while (holdReplies && !m_closing)
@@ -46,7 +39,10 @@ public:
         co_return m_closing ? QString() : QString(reply); // a copy: QCoro moves from a returned lvalue
     }
 
-    [[nodiscard]] QStringList getTopicSuggestions() const override { return {}; }
+    [[nodiscard]] QStringList getTopicSuggestions() const override
+    {
+        return {QStringLiteral("Coping with stress"), QStringLiteral("Sleep and mental health")};
+    }
     QString getRandomEncouragement() override { return QStringLiteral("You are doing well."); }
 
     // Lets the held replies answer.

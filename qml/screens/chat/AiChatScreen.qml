@@ -16,7 +16,6 @@ Page {
     AiChatScreenState {
         id: chat
         aiService: AiService
-        offlineEngine: LocalAiService
         onScrollToBottomRequested: scroller.scrollToEnd()
         onMessage: (text, kind, durationMs) => messageBar.show(text, kind, durationMs)
     }

@@ -1,7 +1,6 @@
 #include "screens/chat/ai_chat_screen_state.h"
 
 #include "services/chat/ai_service.h"
-#include "services/companion/local_ai_service.h"
 
 #include <QLoggingCategory>
 
@@ -25,14 +24,6 @@ void AiChatScreenState::setAiService(AiService *service)
         connect(service, &Observable::changed, this, &AiChatScreenState::chatChanged);
     Q_EMIT servicesChanged();
     Q_EMIT chatChanged();
-}
-
-void AiChatScreenState::setOfflineEngine(LocalAiService *engine)
-{
-    if (m_offlineEngine == engine)
-        return;
-    m_offlineEngine = engine;
-    Q_EMIT servicesChanged();
 }
 
 void AiChatScreenState::setDraft(const QString &draft)
@@ -83,7 +74,7 @@ QCoro::Task<void> AiChatScreenState::_sendMessage()
 
 QStringList AiChatScreenState::topicSuggestions() const
 {
-    return m_offlineEngine ? m_offlineEngine->getTopicSuggestions() : QStringList();
+    return m_aiService ? m_aiService->getTopicSuggestions() : QStringList();
 }
 
 void AiChatScreenState::sendTopic(const QString &topic)
@@ -94,9 +85,9 @@ void AiChatScreenState::sendTopic(const QString &topic)
 
 void AiChatScreenState::sendEncouragement()
 {
-    if (!m_offlineEngine)
+    if (!m_aiService)
         return;
-    setDraft(m_offlineEngine->getRandomEncouragement());
+    setDraft(m_aiService->getRandomEncouragement());
     _sendMessage();
 }
 

@@ -6,7 +6,6 @@
 
 #include "screens/chat/chat_messages_model.h"
 #include "services/chat/ai_service.h"
-#include "services/companion/local_ai_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,8 +18,6 @@ class AiChatScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::AiService *aiService READ aiService WRITE setAiService NOTIFY servicesChanged)
-    Q_PROPERTY(vovedi::LocalAiService *offlineEngine READ offlineEngine WRITE setOfflineEngine NOTIFY
-                    servicesChanged)
     Q_PROPERTY(QAbstractListModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY chatChanged)
@@ -30,8 +27,6 @@ public:
 
     [[nodiscard]] AiService *aiService() const { return m_aiService; }
     void setAiService(AiService *service);
-    [[nodiscard]] LocalAiService *offlineEngine() const { return m_offlineEngine; }
-    void setOfflineEngine(LocalAiService *engine);
     [[nodiscard]] QAbstractListModel *messages() { return &m_messages; }
     [[nodiscard]] QString draft() const { return m_draft; }
     void setDraft(const QString &draft);
@@ -58,7 +53,6 @@ private:
     QCoro::Task<void> _sendMessage();
 
     QPointer<AiService> m_aiService;
-    QPointer<LocalAiService> m_offlineEngine;
     ChatMessagesModel m_messages;
     QString m_draft;
 };

@@ -372,17 +372,14 @@ QCoro::Task<QString> CallService::_getAIResponse(QString text)
     qCInfo(lcCall).noquote() << QStringLiteral("Getting offline AI response for: ") + text;
     try {
         _updateConversationTracking(text);
-        QList<QMap<QString, QString>> history;
+        ReplyContext context;
+        context.isCall = true;
         for (const CallMessage &message : m_conversationHistory)
-            history.push_back({{QStringLiteral("role"),
-                                       message.isUser ? QStringLiteral("user") : QStringLiteral("assistant")},
-                    {QStringLiteral("content"), message.content}});
-        QVariantMap emotions;
-        for (const auto &[key, value] : m_conversation.emotionalState)
-            emotions.insert(key, value);
+            context.history.push_back({message.isUser, message.content});
+        context.discussedTopics = m_conversation.discussedTopics;
+        context.emotionalState = m_conversation.emotionalState;
         // The task is made first: g++ 12 mishandles temporaries inside a co_await expression.
-        auto replying = m_replyEngine.getResponse(
-                text, std::move(history), m_conversation.discussedTopics, std::move(emotions));
+        auto replying = m_replyEngine.getResponse(text, std::move(context));
         const QString reply = co_await std::move(replying);
         co_return reply.trimmed();
     } catch (const std::exception &error) {

@@ -2,16 +2,15 @@
 
 #include "core/clock.h"
 #include "core/preference_store.h"
-#include "platform/http_client.h"
 #include "platform/secure_store.h"
+#include "services/chat/chat_logging.h"
 #include "services/companion/offline_reply_engine.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <array>
 
-Q_LOGGING_CATEGORY(lcChat, "vovedi.chat")
+Q_LOGGING_CATEGORY(lcChat, "vovedi.chat") // declared in chat_logging.h
 
 namespace vovedi {
 namespace {
@@ -46,15 +45,6 @@ const QString kIdentityReply = QStringLiteral(
         "complexities. I am here not merely as an assistant, but as a gentle companion for your soul's "
         "evolution toward inner peace and authentic self-discovery.");
 
-const QString kSystemPrompt = QStringLiteral(
-        "You are Vovedi, an AI mental health companion. Be warm, empathetic, and practical. Keep responses "
-        "under 100 words for speed. Focus on emotional support, mindfulness, and personal growth. Be concise "
-        "but helpful.");
-
-constexpr auto kChatModel = "gpt-3.5-turbo";
-constexpr qint64 kMaxChatAnswerBytes = 1024 * 1024;
-constexpr qint64 kMaxPiAnswerBytes = 64 * 1024;
-
 void log(const QString &line)
 {
     qCInfo(lcChat).noquote() << line;
@@ -72,26 +62,19 @@ QString errorText(const std::exception &error)
 
 } // namespace
 
-AiService::AiService(PreferenceStore &store, SecureStore &secureStore, OfflineReplyEngine &offlineEngine,
-        Clock &clock, HttpClient &http, Limits limits, QObject *parent)
+AiService::AiService(Dependencies dependencies, QObject *parent)
     : Observable(parent),
-      m_store(store),
-      m_secureStore(secureStore),
-      m_offlineEngine(offlineEngine),
-      m_clock(clock),
-      m_http(http),
-      m_limits(limits),
+      m_store(dependencies.store),
+      m_secureStore(dependencies.secureStore),
+      m_offlineEngine(dependencies.offlineEngine),
+      m_piService(dependencies.piService),
+      m_clock(dependencies.clock),
+      m_remoteModel(dependencies.store, dependencies.http, dependencies.chatTimeLimit),
       m_history({QLatin1String(kHistoryKey), ListOrder::oldestFirst, KeepOnFailure::recordsBefore, lcChat,
               QStringLiteral("Error loading chat history: "), QStringLiteral("Error saving chat history: ")})
 {
     _loadChatHistory();
     loadApiKey();
-}
-
-AiService::AiService(PreferenceStore &store, SecureStore &secureStore, OfflineReplyEngine &offlineEngine,
-        Clock &clock, HttpClient &http, QObject *parent)
-    : AiService(store, secureStore, offlineEngine, clock, http, Limits {}, parent)
-{
 }
 
 QVariantMap AiService::messageAt(int index) const
@@ -137,9 +120,14 @@ QCoro::Task<void> AiService::_sendMessage(QString text)
     const QString lower = text.toLower();
     for (const SoundCommand &command : kSoundCommands) {
         if (lower.contains(QLatin1String(command.phrase))) {
-            co_await _playAudioOnPi(QString::fromLatin1(command.audioType));
-            if (self)
-                _addResponse(QString::fromUtf8(command.reply));
+            auto playing = _playAudioOnPi(QString::fromLatin1(command.audioType));
+            const PiService::PlayOutcome outcome = co_await std::move(playing);
+            if (!self)
+                co_return;
+            // The confirmation only for a sound the server accepted.
+            _addResponse(outcome.accepted
+                            ? QString::fromUtf8(command.reply)
+                            : QStringLiteral("⚠️ Could not play the sound: ") + outcome.failure);
             co_return;
         }
     }
@@ -151,7 +139,13 @@ QCoro::Task<void> AiService::_sendMessage(QString text)
     }
 
     log(QStringLiteral("🤖 Sending message to ChatGPT: ") + text);
-    const QString reply = co_await _getChatGPTResponse(text);
+    QString reply;
+    if (RemoteChatModel::isConfigured(_apiKey)) {
+        reply = co_await _getChatGPTResponse(text);
+    } else {
+        logError(QStringLiteral("❌ OpenAI API key not configured"));
+        reply = co_await _getFallbackResponse(text);
+    }
     if (!self)
         co_return;
     if (!reply.isEmpty()) {
@@ -244,155 +238,28 @@ QCoro::Task<QString> AiService::_getFallbackResponse(QString text)
 
 QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
 {
-    if (_apiKey.isEmpty() || _apiKey == QLatin1String(kPlaceholderApiKey)) {
-        logError(QStringLiteral("❌ OpenAI API key not configured"));
-        co_return co_await _getFallbackResponse(text);
-    }
-    QPointer<AiService> self(this);
-    const QString apiKey = _apiKey;
-    try {
-        QString base = m_store.getString(QLatin1String(kChatApiBaseUrlKey))
-                               .value_or(QStringLiteral("https://api.openai.com"));
-        if (!base.endsWith(QLatin1Char('/')))
-            base += QLatin1Char('/');
-        const QUrl endpoint = QUrl(base).resolved(QUrl(QStringLiteral("v1/chat/completions")));
-        log(QStringLiteral("🔍 Requesting ChatGPT API for: ") + text);
-        log(QStringLiteral("🔍 Using API URL: ") + endpoint.toString());
-        log(QStringLiteral("🔍 Using model: gpt-3.5-turbo"));
-        // The key travels only over TLS, or to this computer.
-        if (endpoint.scheme() != QLatin1String("https")
-                && !(endpoint.scheme() == QLatin1String("http") && isLoopbackHost(endpoint.host())))
-            throw HttpError(
-                    "refusing to send the API key over unencrypted HTTP to " + endpoint.host().toStdString());
-
-        auto messages = nlohmann::ordered_json::array();
-        const auto message = [](const char *role, const QString &content) {
-            nlohmann::ordered_json m;
-            m["role"] = role;
-            m["content"] = content.toStdString();
-            return m;
-        };
-        messages.push_back(message("system", kSystemPrompt));
-        if (!this->messages().isEmpty())
-            messages.push_back(
-                    message(this->messages().back().isUser ? "user" : "assistant", this->messages().back().text));
-        messages.push_back(message("user", text));
-        log(QStringLiteral("🔍 Sending request with %1 messages").arg(messages.size()));
-
-        nlohmann::ordered_json body;
-        body["model"] = kChatModel;
-        body["messages"] = std::move(messages);
-        body["max_tokens"] = 200;
-        body["temperature"] = 0.8;
-        body["top_p"] = 0.9;
-        body["frequency_penalty"] = 0.0;
-        body["presence_penalty"] = 0.0;
-        const std::string bodyText = body.dump();
-        log(QStringLiteral("🔍 Request body: ") + QString::fromStdString(bodyText));
-
-        HttpRequest request;
-        request.url = endpoint;
-        request.headers
-                = {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + apiKey.toUtf8()}};
-        request.body = QByteArray::fromStdString(bodyText);
-        request.timeLimit = m_limits.chatRequest;
-        request.maxResponseBytes = kMaxChatAnswerBytes;
-        const HttpResponse response = co_await m_http.post(std::move(request));
-
-        const QString responseText = response.text();
-        log(QStringLiteral("🔍 Response status code: %1").arg(response.status));
-        log(QStringLiteral("🔍 Response body: ") + responseText);
-        if (response.status != 200) {
-            logError(QStringLiteral("❌ ChatGPT API error: %1 - ").arg(response.status) + responseText);
-            switch (response.status) {
-            case 401:
-                co_return QStringLiteral(
-                        "⚠️ **Authentication Error:** The AI service credentials are invalid. "
-                        "Please check the API configuration.");
-            case 429:
-                co_return QStringLiteral(
-                        "⚠️ **Rate Limit Error:** Too many requests to the AI service. Please "
-                        "try again in a moment.");
-            case 500:
-                co_return QStringLiteral("⚠️ **Server Error:** The AI service is experiencing technical "
-                                         "difficulties. Please try again later.");
-            default:
-                co_return QStringLiteral(
-                        "⚠️ **Connection Error:** Unable to connect to the AI service (Status: "
-                        "%1). Please check your internet connection.")
-                        .arg(response.status);
-            }
-        }
-        const auto json = nlohmann::ordered_json::parse(responseText.toStdString());
-        const auto choices = json.find("choices");
-        if (choices == json.end() || !choices->is_array() || choices->empty()) {
-            logError(QStringLiteral("❌ No choices in response: ") + QString::fromStdString(json.dump()));
-            co_return QStringLiteral(
-                    "I apologize, but I received an unexpected response format from the AI service.");
-        }
-        // at() and get<> throw on a reply of the wrong shape (no message, no text content).
-        const QString reply
-                = QString::fromStdString(choices->at(0).at("message").at("content").get<std::string>());
-        log(QStringLiteral("✅ ChatGPT response received successfully: ") + reply);
-        co_return reply;
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("❌ ChatGPT API error: ") + errorText(error));
-        co_return QStringLiteral("⚠️ **Connection Error:** Unable to connect to the AI service. Error: ")
-                + errorText(error);
-    }
+    std::optional<ChatMessage> lastMessage;
+    if (!messages().isEmpty())
+        lastMessage = messages().back();
+    // The task is made first: g++ 12 mishandles temporaries inside a co_await expression.
+    auto replying = m_remoteModel.getResponse(_apiKey, std::move(lastMessage), std::move(text));
+    co_return co_await std::move(replying);
 }
 
-QCoro::Task<bool> AiService::_playAudioOnPi(QString audioType)
+QCoro::Task<PiService::PlayOutcome> AiService::_playAudioOnPi(QString audioType)
 {
-    try {
-        QVariantMap body;
-        body.insert(QStringLiteral("audio_type"), audioType);
-        const QVariantMap answer = co_await _callPiServer(std::move(body));
-        co_return answer.value(QStringLiteral("status")).toString() == QLatin1String("success");
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("Error playing audio on Pi: ") + errorText(error));
-    }
-    co_return false;
+    auto playing = m_piService.playAudio(std::move(audioType));
+    co_return co_await std::move(playing);
 }
 
-QCoro::Task<QVariantMap> AiService::_callPiServer(QVariantMap body)
+QStringList AiService::getTopicSuggestions() const
 {
-    try {
-        QUrl url;
-        url.setScheme(QStringLiteral("http"));
-        url.setHost(m_store.getString(QLatin1String(kPiServerHostKey)).value_or(QStringLiteral("127.0.0.1")));
-        url.setPort(static_cast<int>(m_store.getInt(QLatin1String(kPiServerPortKey)).value_or(5001)));
-        url.setPath(QStringLiteral("/api/play_audio"));
+    return m_offlineEngine.getTopicSuggestions();
+}
 
-        nlohmann::ordered_json json = nlohmann::ordered_json::object();
-        for (auto it = body.cbegin(); it != body.cend(); ++it)
-            json[it.key().toStdString()] = it.value().toString().toStdString();
-
-        HttpRequest request;
-        request.url = url;
-        request.headers = {{"Content-Type", "application/json"}};
-        request.body = QByteArray::fromStdString(json.dump());
-        request.timeLimit = m_limits.piRequest;
-        request.maxResponseBytes = kMaxPiAnswerBytes;
-        const HttpResponse response = co_await m_http.post(std::move(request));
-
-        if (response.status != 200) {
-            logError(QStringLiteral("Pi server error: %1 - ").arg(response.status) + response.text());
-            co_return QVariantMap {{QStringLiteral("status"), QStringLiteral("error")},
-                    {QStringLiteral("message"), QStringLiteral("Pi server error")}};
-        }
-        const auto answer = nlohmann::json::parse(response.text().toStdString());
-        if (!answer.is_object())
-            throw std::runtime_error("the answer is not a JSON object");
-        QVariantMap map;
-        if (const auto status = answer.find("status"); status != answer.end() && status->is_string())
-            map.insert(QStringLiteral("status"), QString::fromStdString(status->get<std::string>()));
-        co_return map;
-    } catch (const std::exception &error) {
-        logError(QStringLiteral("Pi server connection error: ") + errorText(error));
-    }
-    co_return QVariantMap {{QStringLiteral("status"), QStringLiteral("error")},
-            {QStringLiteral("message"), QStringLiteral("Cannot connect to Pi server")}};
+QString AiService::getRandomEncouragement()
+{
+    return m_offlineEngine.getRandomEncouragement();
 }
 
 } // namespace vovedi

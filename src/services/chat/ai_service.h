@@ -2,11 +2,14 @@
 
 // The typed conversation with the companion: the chat history, the sound commands played on
 // the home sound server, the identity answer, and the reply of the remote chat model when its
-// key is configured or of the offline engine when it is not.
+// key is configured or of the offline engine when it is not. The chat screen reaches the
+// offline engine's topics and encouragements through this service too.
 
 #include "core/observable.h"
 #include "core/persisted_json_list.h"
 #include "models/chat_message.h"
+#include "services/chat/pi_service.h"
+#include "services/chat/remote_chat_model.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -29,21 +32,18 @@ class AiService : public Observable {
 public:
     static constexpr auto kHistoryKey = "ai_chat_history";
     static constexpr auto kApiKeyKey = "openai_api_key";
-    // Settings of the outside services, with their defaults.
-    static constexpr auto kChatApiBaseUrlKey = "openai_api_base_url"; // "https://api.openai.com"
-    static constexpr auto kPiServerHostKey = "pi_server_host"; // "127.0.0.1"
-    static constexpr auto kPiServerPortKey = "pi_server_port"; // 5001
-    static constexpr auto kPlaceholderApiKey = "KVXK_CFQPIK_IBJ_MJT_FWMG";
 
-    struct Limits {
-        std::chrono::milliseconds chatRequest {8'000};
-        std::chrono::milliseconds piRequest {10'000};
+    struct Dependencies {
+        PreferenceStore &store;
+        SecureStore &secureStore;
+        OfflineReplyEngine &offlineEngine;
+        PiService &piService;
+        Clock &clock;
+        HttpClient &http;
+        std::chrono::milliseconds chatTimeLimit = RemoteChatModel::kDefaultTimeLimit;
     };
 
-    AiService(PreferenceStore &store, SecureStore &secureStore, OfflineReplyEngine &offlineEngine,
-            Clock &clock, HttpClient &http, Limits limits, QObject *parent = nullptr);
-    AiService(PreferenceStore &store, SecureStore &secureStore, OfflineReplyEngine &offlineEngine,
-            Clock &clock, HttpClient &http, QObject *parent = nullptr);
+    explicit AiService(Dependencies dependencies, QObject *parent = nullptr);
 
     [[nodiscard]] const QList<ChatMessage> &messages() const { return m_history.items(); }
     [[nodiscard]] int messageCount() const { return static_cast<int>(m_history.size()); }
@@ -57,14 +57,16 @@ public:
     // Resumes once every save of the history started so far is in the store; false when one
     // of them failed. For a caller that must not report a reply before it is kept.
     QCoro::Task<bool> historySaved() const;
+    // The offline engine's eight quick topics and one of its encouragements.
+    [[nodiscard]] Q_INVOKABLE QStringList getTopicSuggestions() const;
+    Q_INVOKABLE QString getRandomEncouragement();
 
 private:
     QCoro::Task<void> _sendMessage(QString text);
     void _addResponse(const QString &text);
     QCoro::Task<QString> _getFallbackResponse(QString text);
     QCoro::Task<QString> _getChatGPTResponse(QString text);
-    QCoro::Task<bool> _playAudioOnPi(QString audioType);
-    QCoro::Task<QVariantMap> _callPiServer(QVariantMap body);
+    QCoro::Task<PiService::PlayOutcome> _playAudioOnPi(QString audioType);
     void _saveChatHistory();
     void _loadChatHistory();
     void _append(ChatMessage message);
@@ -72,9 +74,9 @@ private:
     PreferenceStore &m_store;
     SecureStore &m_secureStore;
     OfflineReplyEngine &m_offlineEngine;
+    PiService &m_piService;
     Clock &m_clock;
-    HttpClient &m_http;
-    Limits m_limits;
+    RemoteChatModel m_remoteModel;
 
     PersistedJsonList<ChatMessage> m_history; // oldest first
     bool m_isLoading = false;

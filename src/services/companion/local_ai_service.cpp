@@ -55,9 +55,7 @@ QCoro::Task<bool> LocalAiService::initialize()
     co_return true;
 }
 
-QCoro::Task<QString> LocalAiService::getResponse(QString message,
-        std::optional<ConversationHistory> conversationHistory, std::optional<QStringList> discussedTopics,
-        std::optional<QVariantMap> emotionalState)
+QCoro::Task<QString> LocalAiService::getResponse(QString message, ReplyContext context)
 {
     QPointer<LocalAiService> self(this);
     if (!m_initialized) {
@@ -65,8 +63,7 @@ QCoro::Task<QString> LocalAiService::getResponse(QString message,
         if (!self)
             throw std::runtime_error("the reply engine was closed while it started");
     }
-    const QString reply
-            = _getIntelligentResponse(message, conversationHistory, discussedTopics, emotionalState);
+    const QString reply = _getIntelligentResponse(message, context);
     co_await m_learning.learnFromConversation(message, reply);
     co_return reply;
 }
@@ -82,16 +79,14 @@ QString LocalAiService::getRandomEncouragement()
     return m_learning.getPersonalizedResponse(QStringLiteral("encouragement"), reply_banks::encouragement());
 }
 
-QString LocalAiService::_getIntelligentResponse(const QString &message,
-        const std::optional<ConversationHistory> &conversationHistory,
-        const std::optional<QStringList> &discussedTopics, const std::optional<QVariantMap> &emotionalState)
+QString LocalAiService::_getIntelligentResponse(const QString &message, const ReplyContext &context)
 {
     const QString text = message.toLower().trimmed();
     // Crisis, greeting and self-description replies get neither memory nor follow-up.
     if (_isCrisisMessage(text))
         return m_learning.getPersonalizedResponse(message, reply_banks::crisis());
     if (_isMentalHealthMessage(text))
-        return _getMentalHealthResponse(text, conversationHistory, discussedTopics, emotionalState);
+        return _getMentalHealthResponse(text, context);
     if (_isGreeting(text))
         return m_learning.getPersonalizedResponse(message, reply_banks::greeting());
     if (_isAiQuestion(text))
@@ -123,14 +118,13 @@ bool LocalAiService::_isAiQuestion(const QString &text)
                     u"what is vovedi"});
 }
 
-QString LocalAiService::_getMentalHealthResponse(const QString &text,
-        const std::optional<ConversationHistory> &conversationHistory,
-        const std::optional<QStringList> &discussedTopics, const std::optional<QVariantMap> &emotionalState)
+QString LocalAiService::_getMentalHealthResponse(const QString &text, const ReplyContext &context)
 {
+    const QStringList &topics = context.discussedTopics;
     // Recall every topic but the most recent one, which is what the user is talking about now.
     QString prefix;
-    if (discussedTopics && discussedTopics->size() >= 2)
-        prefix = reply_banks::memoryPrefix(discussedTopics->first(discussedTopics->size() - 1));
+    if (topics.size() >= 2)
+        prefix = reply_banks::memoryPrefix(topics.first(topics.size() - 1));
 
     const QStringList *bank = &reply_banks::generalSupport();
     FollowUpKey key = FollowUpKey::general;
@@ -150,27 +144,23 @@ QString LocalAiService::_getMentalHealthResponse(const QString &text,
 
     QString reply = prefix + m_learning.getPersonalizedResponse(text, *bank);
 
-    const bool askFollowUp = key != FollowUpKey::general || (discussedTopics && !discussedTopics->isEmpty())
-            || (emotionalState && !emotionalState->isEmpty());
+    const bool askFollowUp
+            = key != FollowUpKey::general || !topics.isEmpty() || !context.emotionalState.isEmpty();
     if (askFollowUp) {
-        const QString question
-                = _generateFollowUpQuestion(key, discussedTopics, emotionalState, conversationHistory);
+        const QString question = _generateFollowUpQuestion(key, context);
         if (!question.isEmpty())
             reply += QLatin1Char(' ') + question;
     }
     return reply;
 }
 
-QString LocalAiService::_generateFollowUpQuestion(FollowUpKey key,
-        const std::optional<QStringList> &discussedTopics, const std::optional<QVariantMap> &emotionalState,
-        const std::optional<ConversationHistory> &conversationHistory)
+QString LocalAiService::_generateFollowUpQuestion(FollowUpKey key, const ReplyContext &context)
 {
-    // No follow-up in the first exchange of a call; a chat passes no history at all.
-    if (conversationHistory && conversationHistory->size() < 2)
+    // No follow-up in the first exchange of a call; the typed chat has no call history.
+    if (context.isCall && context.history.size() < 2)
         return {};
-    const auto topicsContain = [&](const char *topic) {
-        return discussedTopics && discussedTopics->contains(QLatin1String(topic));
-    };
+    const QStringList &topics = context.discussedTopics;
+    const auto topicsContain = [&](const char *topic) { return topics.contains(QLatin1String(topic)); };
 
     namespace follow_up = reply_banks::follow_up;
     QStringList candidates;
@@ -196,11 +186,10 @@ QString LocalAiService::_generateFollowUpQuestion(FollowUpKey key,
                                               : follow_up::sleepQuestions();
         break;
     case FollowUpKey::general:
-        if (discussedTopics && discussedTopics->size() >= 2)
-            candidates = {follow_up::aboutTopic(discussedTopics->last())};
-        else if (emotionalState && emotionalState->contains(QStringLiteral("primary")))
-            candidates = {
-                    follow_up::howLongFeeling(emotionalState->value(QStringLiteral("primary")).toString())};
+        if (topics.size() >= 2)
+            candidates = {follow_up::aboutTopic(topics.last())};
+        else if (const auto primary = context.emotionalState.value(QStringLiteral("primary")))
+            candidates = {follow_up::howLongFeeling(*primary)};
         else
             candidates = follow_up::openQuestions();
         break;

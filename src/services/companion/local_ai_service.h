@@ -17,14 +17,9 @@
 #include "services/companion/offline_reply_engine.h"
 
 #include <QCoroTask>
-#include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
-
-#include <optional>
 
 namespace vovedi {
 
@@ -40,13 +35,9 @@ public:
 
     // Initialises the learning service once; always true.
     QCoro::Task<bool> initialize();
-    // The reply to `message`. The history is only counted; the topics are matched as whole
-    // elements and quoted; of the emotional state only "primary" is read. The exchange is
-    // recorded before the task completes.
-    QCoro::Task<QString> getResponse(QString message,
-            std::optional<ConversationHistory> conversationHistory = std::nullopt,
-            std::optional<QStringList> discussedTopics = std::nullopt,
-            std::optional<QVariantMap> emotionalState = std::nullopt) override;
+    // The reply to `message`. The topics are matched as whole elements and quoted. The
+    // exchange is recorded before the task completes.
+    QCoro::Task<QString> getResponse(QString message, ReplyContext context = {}) override;
     [[nodiscard]] QStringList getTopicSuggestions() const override;
     // One of the encouragements, chosen by the learning service; nothing is recorded.
     QString getRandomEncouragement() override;
@@ -56,22 +47,13 @@ public:
 private:
     enum class FollowUpKey { anxiety, depression, stress, sleep, general };
 
-    [[nodiscard]] QString _getIntelligentResponse(const QString &message,
-            const std::optional<ConversationHistory> &conversationHistory,
-            const std::optional<QStringList> &discussedTopics,
-            const std::optional<QVariantMap> &emotionalState);
+    [[nodiscard]] QString _getIntelligentResponse(const QString &message, const ReplyContext &context);
     [[nodiscard]] static bool _isCrisisMessage(const QString &text);
     [[nodiscard]] static bool _isMentalHealthMessage(const QString &text);
     [[nodiscard]] static bool _isGreeting(const QString &text);
     [[nodiscard]] static bool _isAiQuestion(const QString &text);
-    [[nodiscard]] QString _getMentalHealthResponse(const QString &text,
-            const std::optional<ConversationHistory> &conversationHistory,
-            const std::optional<QStringList> &discussedTopics,
-            const std::optional<QVariantMap> &emotionalState);
-    [[nodiscard]] QString _generateFollowUpQuestion(FollowUpKey key,
-            const std::optional<QStringList> &discussedTopics,
-            const std::optional<QVariantMap> &emotionalState,
-            const std::optional<ConversationHistory> &conversationHistory);
+    [[nodiscard]] QString _getMentalHealthResponse(const QString &text, const ReplyContext &context);
+    [[nodiscard]] QString _generateFollowUpQuestion(FollowUpKey key, const ReplyContext &context);
     [[nodiscard]] QString _getGeneralIntelligentResponse(const QString &text) const;
 
     LearningAiService &m_learning;

@@ -84,12 +84,12 @@ TEST_F(CallServiceTest, StopWithWordsTakesTheTurnAndTheReplyIsSpokenThenListenin
     const auto &request = engine->requests.first();
     EXPECT_EQ(request.message, "I had a long day at work");
     // The whole transcript with roles, the current words last.
-    ASSERT_EQ(request.conversationHistory.size(), 2);
-    EXPECT_EQ(request.conversationHistory[0].value(QStringLiteral("role")), "assistant");
-    EXPECT_EQ(request.conversationHistory[1],
-            (QMap<QString, QString> {{QStringLiteral("role"), QStringLiteral("user")},
-                    {QStringLiteral("content"), QStringLiteral("I had a long day at work")}}));
-    EXPECT_EQ(request.discussedTopics, QStringList {QStringLiteral("work")});
+    EXPECT_TRUE(request.context.isCall);
+    ASSERT_EQ(request.context.history.size(), 2);
+    EXPECT_FALSE(request.context.history[0].isUser);
+    EXPECT_EQ(request.context.history[1],
+            (vovedi::Utterance {true, QStringLiteral("I had a long day at work")}));
+    EXPECT_EQ(request.context.discussedTopics, QStringList {QStringLiteral("work")});
 
     // The reply is trimmed, appended and spoken; ten words hold the turn for four seconds.
     EXPECT_EQ(tts->spoken.last(), "one two three four five six seven eight nine ten");

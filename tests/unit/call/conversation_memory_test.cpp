@@ -187,8 +187,8 @@ TEST_F(CallMemoryTest, FirstCallThenAStressedCallThenTheNextCallRemembersIt)
     EXPECT_TRUE(conversation::greetingCandidates({}, {}).contains(tts->spoken.first()));
     EXPECT_FALSE(log.contains(QStringLiteral("📚 Loaded previous session topics")));
     userSays(QStringLiteral("Work has me stressed"));
-    EXPECT_EQ(engine->requests.last().emotionalState,
-            (QVariantMap {{QStringLiteral("primary"), QStringLiteral("stress")},
+    EXPECT_EQ(engine->requests.last().context.emotionalState,
+            (vovedi::TextMap {{QStringLiteral("primary"), QStringLiteral("stress")},
                     {QStringLiteral("intensity"), QStringLiteral("moderate")}}));
     finishReply();
     userSays(QStringLiteral("work work work"));
@@ -216,8 +216,8 @@ TEST_F(CallMemoryTest, FirstCallThenAStressedCallThenTheNextCallRemembersIt)
             QStringLiteral("💭 Loaded previous emotional state: {primary: stress, intensity: moderate}")));
     advance(speakingTime(tts->spoken.first()));
     userSays(QStringLiteral("hello again"));
-    EXPECT_EQ(engine->requests.last().emotionalState,
-            (QVariantMap {{QStringLiteral("previous"), QStringLiteral("stress")}}));
+    EXPECT_EQ(engine->requests.last().context.emotionalState,
+            (vovedi::TextMap {{QStringLiteral("previous"), QStringLiteral("stress")}}));
 }
 
 TEST_F(CallMemoryTest, AFeelingWithoutTopicsIsGreetedByName)

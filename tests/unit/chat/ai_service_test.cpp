@@ -3,6 +3,7 @@
 #include "core/sqlite.h"
 #include "platform/http_client.h"
 #include "services/chat/ai_service.h"
+#include "services/chat/pi_service.h"
 
 #include "coro.h"
 #include "fake_secure_store.h"
@@ -18,6 +19,7 @@
 
 using namespace std::chrono_literals;
 using vovedi::AiService;
+using vovedi::PiService;
 using vovedi::test::LogCapture;
 using vovedi::test::LoopbackHttpServer;
 using Json = nlohmann::ordered_json;
@@ -63,16 +65,21 @@ struct ChatFixture : ::testing::Test {
     vovedi::test::ScriptedReplyEngine engine;
     vovedi::ManualClock clock;
     vovedi::HttpClient http;
-    AiService::Limits limits {2s, 2s};
+    std::chrono::milliseconds soundTimeLimit = 2s;
+    std::unique_ptr<PiService> pi;
 
     ChatFixture() { engine.reply = QStringLiteral("offline answer"); }
 
     std::unique_ptr<AiService> makeService()
     {
-        auto service = std::make_unique<AiService>(store, secureStore, engine, clock, http, limits);
+        pi = std::make_unique<PiService>(store, http, soundTimeLimit);
+        auto service = std::make_unique<AiService>(
+                AiService::Dependencies {store, secureStore, engine, *pi, clock, http, 2s});
         vovedi::test::run(service->loadApiKey());
         return service;
     }
+
+    void useSoundServerPort(int port) { store.setInt(QLatin1String(PiService::kPiServerPortKey), port); }
 
     QString lastReply(const AiService &service) { return service.messages().back().text; }
 };
@@ -82,7 +89,7 @@ struct ChatFixture : ::testing::Test {
 TEST_F(ChatFixture, SoundCommandsIdentityAndOfflineAnswersInTheirOrder)
 {
     SoundServer server;
-    store.setInt(QLatin1String(AiService::kPiServerPortKey), server.http.port());
+    useSoundServerPort(server.http.port());
     struct Case {
         const char *message;
         const char *sound; // nullptr: no request to the sound server
@@ -120,55 +127,48 @@ TEST_F(ChatFixture, SoundCommandsIdentityAndOfflineAnswersInTheirOrder)
         ASSERT_EQ(engine.requests.size(), offline ? 1 : 0);
         if (offline) {
             EXPECT_EQ(engine.requests.front().message, QString::fromUtf8(c.message));
-            EXPECT_FALSE(engine.requests.front().withContext); // the chat asks with the words alone
+            EXPECT_EQ(engine.requests.front().context, vovedi::ReplyContext {}); // the words alone
         }
     }
 }
 
-TEST_F(ChatFixture, SoundServerOutcomesOnlyReachTheLog)
+TEST_F(ChatFixture, SoundCommandIsConfirmedOnlyWhenTheServerAcceptsIt)
 {
+    enum class Server { answers, silent, absent };
     struct Case {
         const char *name;
+        Server server;
         int status;
         std::string body;
-        QString logged; // empty: nothing logged by the client
+        QString reply;
+        QString logged; // empty: nothing logged about the sound server
     };
+    const QString cannotConnect
+            = QStringLiteral("⚠️ Could not play the sound: Cannot connect to Pi server");
     const Case cases[] = {
-            {"accepted", 200, R"({"status":"success"})", QString()},
-            {"declined", 200, R"({"status":"busy"})", QString()},
-            {"unavailable", 503, "try later", QStringLiteral("Pi server error: 503 - try later")},
-            {"not json", 200, "<html>", QStringLiteral("Pi server connection error: ")},
+            {"accepted", Server::answers, 200, R"({"status":"success","queued":1})",
+                    QStringLiteral("🌧️ Playing rain sounds through your Pi server"), {}},
+            {"declined", Server::answers, 200, R"({"status":"busy","message":"try later"})",
+                    QStringLiteral("⚠️ Could not play the sound: the Pi server did not accept it"), {}},
+            {"server error", Server::answers, 500, "boom",
+                    QStringLiteral("⚠️ Could not play the sound: Pi server error"),
+                    QStringLiteral("Pi server error: 500 - boom")},
+            {"not json", Server::answers, 200, "<html>", cannotConnect,
+                    QStringLiteral("Pi server connection error: the answer is not valid JSON")},
+            {"not an object", Server::answers, 200, R"(["success"])", cannotConnect,
+                    QStringLiteral("Pi server connection error: the answer is not a JSON object")},
+            {"nested too deeply", Server::answers, 200, std::string(20'000, '[') + std::string(20'000, ']'),
+                    cannotConnect,
+                    QStringLiteral("Pi server connection error: the answer is nested too deeply")},
+            {"too large", Server::answers, 200, std::string(100'000, ' ') + R"({"status":"success"})",
+                    cannotConnect,
+                    QStringLiteral("Pi server connection error: The answer is larger than 65536 bytes")},
+            {"hangs", Server::silent, 0, {}, cannotConnect,
+                    QStringLiteral("Pi server connection error: No answer within 0.1 seconds")},
+            {"no server", Server::absent, 0, {}, cannotConnect,
+                    QStringLiteral("Pi server connection error: ")},
     };
-    SoundServer server;
-    store.setInt(QLatin1String(AiService::kPiServerPortKey), server.http.port());
-    auto service = makeService();
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        server.status = c.status;
-        server.body = c.body;
-        LogCapture log;
-        vovedi::test::run(service->sendMessage(QStringLiteral("play rain")));
-        EXPECT_EQ(lastReply(*service), QStringLiteral("🌧️ Playing rain sounds through your Pi server"));
-        if (c.logged.isEmpty()) {
-            EXPECT_FALSE(log.contains(QStringLiteral("Pi server"))) << log.dump();
-        } else {
-            EXPECT_TRUE(log.contains(c.logged)) << log.dump();
-        }
-    }
-}
-
-TEST_F(ChatFixture, UnreachableSoundServerStillConfirmsTheCommand)
-{
-    store.setInt(QLatin1String(AiService::kPiServerPortKey), vovedi::test::closedLoopbackPort());
-    auto service = makeService();
-    LogCapture log;
-    vovedi::test::run(service->sendMessage(QStringLiteral("play forest")));
-    EXPECT_EQ(lastReply(*service), QStringLiteral("🌲 Playing forest sounds through your Pi server"));
-    EXPECT_TRUE(log.contains(QStringLiteral("Pi server connection error: "))) << log.dump();
-}
-
-TEST_F(ChatFixture, SilentSoundServerIsGivenUpAtTheLimit)
-{
+    SoundServer answering;
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
@@ -177,14 +177,25 @@ TEST_F(ChatFixture, SilentSoundServerIsGivenUpAtTheLimit)
         std::unique_lock lock(mutex);
         released.wait(lock, [&] { return release; });
     });
-    store.setInt(QLatin1String(AiService::kPiServerPortKey), silent.port());
-    limits.piRequest = 100ms;
+    soundTimeLimit = 100ms;
     auto service = makeService();
-    LogCapture log;
-    vovedi::test::run(service->sendMessage(QStringLiteral("play ocean")));
-    EXPECT_EQ(lastReply(*service), QStringLiteral("🌊 Playing ocean waves through your Pi server"));
-    EXPECT_TRUE(log.contains(QStringLiteral("Pi server connection error: No answer within 0.1 seconds")))
-            << log.dump();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        useSoundServerPort(c.server == Server::answers ? answering.http.port()
+                        : c.server == Server::silent   ? silent.port()
+                                                       : vovedi::test::closedLoopbackPort());
+        answering.status = c.status;
+        answering.body = c.body;
+        LogCapture log;
+        vovedi::test::run(service->sendMessage(QStringLiteral("play rain")));
+        EXPECT_EQ(lastReply(*service), c.reply);
+        EXPECT_FALSE(service->isLoading());
+        if (c.logged.isEmpty()) {
+            EXPECT_FALSE(log.contains(QStringLiteral("Pi server"))) << log.dump();
+        } else {
+            EXPECT_TRUE(log.contains(c.logged)) << log.dump();
+        }
+    }
     {
         std::lock_guard lock(mutex);
         release = true;
@@ -286,7 +297,7 @@ TEST_F(ChatFixture, StoredRecordsAreExactAndARecordWithoutTimestampEndsTheLoad)
 TEST_F(ChatFixture, ThinkingFlagCoversTheWholeExchangeAndClearEmptiesTheStore)
 {
     SoundServer server;
-    store.setInt(QLatin1String(AiService::kPiServerPortKey), server.http.port());
+    useSoundServerPort(server.http.port());
     auto service = makeService();
     QCoro::Task<void> sending = service->sendMessage(QStringLiteral("play rain"));
     EXPECT_TRUE(service->isLoading());

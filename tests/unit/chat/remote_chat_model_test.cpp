@@ -2,6 +2,8 @@
 #include "core/preference_store.h"
 #include "platform/http_client.h"
 #include "services/chat/ai_service.h"
+#include "services/chat/pi_service.h"
+#include "services/chat/remote_chat_model.h"
 
 #include "coro.h"
 #include "fake_secure_store.h"
@@ -17,6 +19,7 @@
 
 using namespace std::chrono_literals;
 using vovedi::AiService;
+using vovedi::RemoteChatModel;
 using vovedi::test::LogCapture;
 using vovedi::test::LoopbackHttpServer;
 using Json = nlohmann::ordered_json;
@@ -73,14 +76,15 @@ struct RemoteFixture : ::testing::Test {
     vovedi::test::ScriptedReplyEngine engine;
     vovedi::ManualClock clock;
     vovedi::HttpClient http;
+    vovedi::PiService pi {store, http};
     ModelServer server;
 
     std::unique_ptr<AiService> makeService(std::chrono::milliseconds limit = 3s)
     {
         secureStore.values.insert(QLatin1String(AiService::kApiKeyKey), kKey);
-        store.setString(QLatin1String(AiService::kChatApiBaseUrlKey), server.http.url().toString());
+        store.setString(QLatin1String(RemoteChatModel::kChatApiBaseUrlKey), server.http.url().toString());
         auto service = std::make_unique<AiService>(
-                store, secureStore, engine, clock, http, AiService::Limits {limit, 2s});
+                AiService::Dependencies {store, secureStore, engine, pi, clock, http, limit});
         vovedi::test::run(service->loadApiKey());
         return service;
     }
@@ -121,7 +125,6 @@ TEST_F(RemoteFixture, EveryKindOfAnswerEndsInItsText)
         std::string contentType;
         std::string body;
         QString shown;
-        bool prefixOnly = false;
     };
     const Case cases[] = {
             {"reply", 200, "application/json", reply(R"("It’s okay 🌿")"), QStringLiteral("It’s okay 🌿")},
@@ -135,9 +138,23 @@ TEST_F(RemoteFixture, EveryKindOfAnswerEndsInItsText)
                                    "service.")},
             {"empty content", 200, "application/json", reply(R"("")"),
                     QStringLiteral("I'm here to help! What would you like to know?")},
-            {"null content", 200, "application/json", reply("null"), connection, true},
-            {"no message", 200, "application/json", R"({"choices":[{"index":0}]})", connection, true},
-            {"not json", 200, "text/html", "<html>oops</html>", connection, true},
+            {"null content", 200, "application/json", reply("null"),
+                    connection + QStringLiteral("the answer's first choice has no text")},
+            {"no message", 200, "application/json", R"({"choices":[{"index":0}]})",
+                    connection + QStringLiteral("the answer's first choice has no text")},
+            {"not json", 200, "text/html", "<html>oops</html>",
+                    connection + QStringLiteral("the answer is not valid JSON")},
+            {"cut short", 200, "application/json", R"({"choices":[{"message":)",
+                    connection + QStringLiteral("the answer is not valid JSON")},
+            {"nested too deeply", 200, "application/json",
+                    std::string(50'000, '[') + std::string(50'000, ']'),
+                    connection + QStringLiteral("the answer is nested too deeply")},
+            {"deep inside an object", 200, "application/json",
+                    R"({"choices":[],"x":)" + std::string(50'000, '[') + std::string(50'000, ']') + "}",
+                    connection + QStringLiteral("the answer is nested too deeply")},
+            {"not an object", 200, "application/json", "[1,2]",
+                    QStringLiteral("I apologize, but I received an unexpected response format from the AI "
+                                   "service.")},
             {"401", 401, "application/json", R"({"error":"bad key"})",
                     QStringLiteral("⚠️ **Authentication Error:** The AI service credentials are invalid. "
                                    "Please check the "
@@ -164,12 +181,10 @@ TEST_F(RemoteFixture, EveryKindOfAnswerEndsInItsText)
         server.body = c.body;
         LogCapture log;
         vovedi::test::run(service->sendMessage(QStringLiteral("hello")));
-        const QString shown = service->messages().back().text;
-        if (c.prefixOnly) {
-            EXPECT_TRUE(shown.startsWith(c.shown) && shown.size() > c.shown.size()) << shown.toStdString();
-        } else {
-            EXPECT_EQ(shown, c.shown);
-        }
+        EXPECT_EQ(service->messages().back().text, c.shown);
+        // An answer reaches the log only cut short.
+        for (const QString &line : log.texts())
+            EXPECT_LT(line.size(), 1'000) << line.left(200).toStdString();
         if (c.status != 200) {
             EXPECT_TRUE(log.contains(QStringLiteral("❌ ChatGPT API error: %1 - ").arg(c.status)))
                     << log.dump();
@@ -193,7 +208,7 @@ TEST_F(RemoteFixture, NoAnswerWithinTheLimitGivesTheConnectionText)
 TEST_F(RemoteFixture, KeyIsNeverSentInTheClearToAnotherComputer)
 {
     auto service = makeService();
-    store.setString(QLatin1String(AiService::kChatApiBaseUrlKey), QStringLiteral("http://192.0.2.1"));
+    store.setString(QLatin1String(RemoteChatModel::kChatApiBaseUrlKey), QStringLiteral("http://192.0.2.1"));
     vovedi::test::run(service->sendMessage(QStringLiteral("hello")));
     EXPECT_TRUE(service->messages().back().text.contains(QStringLiteral("refusing to send the API key over "
                                                                         "unencrypted HTTP")));

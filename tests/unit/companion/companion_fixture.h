@@ -60,22 +60,21 @@ struct CompanionFixture : ::testing::Test {
         clock.advance(std::chrono::milliseconds((millisecond - now + 1000) % 1000));
     }
 
-    QString reply(const QString &message,
-            std::optional<LocalAiService::ConversationHistory> history = std::nullopt,
-            std::optional<QStringList> topics = std::nullopt,
-            std::optional<QVariantMap> emotion = std::nullopt)
+    // The reply with what a conversation covered; an absent history is the typed chat's.
+    QString reply(const QString &message, std::optional<QList<Utterance>> history = std::nullopt,
+            QStringList topics = {}, TextMap emotion = {})
     {
-        return run(engine->getResponse(message, std::move(history), std::move(topics), std::move(emotion)));
+        ReplyContext context {history.value_or(QList<Utterance> {}), std::move(topics), std::move(emotion),
+                history.has_value()};
+        return run(engine->getResponse(message, std::move(context)));
     }
 
     // A conversation of `count` utterances; only their number matters to the engine.
-    static LocalAiService::ConversationHistory utterances(int count)
+    static QList<Utterance> utterances(int count)
     {
-        LocalAiService::ConversationHistory history;
+        QList<Utterance> history;
         for (int i = 0; i < count; ++i)
-            history.push_back(
-                    {{QStringLiteral("role"), i % 2 ? QStringLiteral("assistant") : QStringLiteral("user")},
-                            {QStringLiteral("content"), QStringLiteral("utterance %1").arg(i)}});
+            history.push_back({i % 2 == 0, QStringLiteral("utterance %1").arg(i)});
         return history;
     }
 };

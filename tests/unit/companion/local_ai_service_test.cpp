@@ -92,9 +92,9 @@ TEST_F(CompanionFixture, KeywordTestsChooseTheBankInTheirOrder)
 
 TEST_F(CompanionFixture, MemoryPrefixAndFollowUpQuestionFollowTheConversation)
 {
-    using History = std::optional<vovedi::LocalAiService::ConversationHistory>;
-    using Topics = std::optional<QStringList>;
-    using Emotion = std::optional<QVariantMap>;
+    using History = std::optional<QList<vovedi::Utterance>>;
+    using Topics = QStringList;
+    using Emotion = vovedi::TextMap;
     const QString sad = QStringLiteral("sad");
     struct Case {
         const char *what;
@@ -120,11 +120,12 @@ TEST_F(CompanionFixture, MemoryPrefixAndFollowUpQuestionFollowTheConversation)
             {"empty call history: no question", QStringLiteral("my anxiety is back"), utterances(0), {}, {},
                     {}, "anxiety", {}},
             {"one topic and a feeling", QStringLiteral("I need therapy"), utterances(2),
-                    QStringList {QStringLiteral("therapy")}, QVariantMap {{QStringLiteral("primary"), sad}},
-                    {}, "general support", {follow_up::howLongFeeling(sad)}},
+                    QStringList {QStringLiteral("therapy")},
+                    vovedi::TextMap {{QStringLiteral("primary"), sad}}, {}, "general support",
+                    {follow_up::howLongFeeling(sad)}},
             {"two topics: asks about the latest", QStringLiteral("I need therapy"), utterances(2),
                     QStringList {QStringLiteral("work"), QStringLiteral("therapy")},
-                    QVariantMap {{QStringLiteral("primary"), sad}},
+                    vovedi::TextMap {{QStringLiteral("primary"), sad}},
                     QStringLiteral("I remember we talked about work earlier. "), "general support",
                     {follow_up::aboutTopic(QStringLiteral("therapy"))}},
             {"three topics: all but the latest recalled", QStringLiteral("I need therapy"), {},
@@ -134,10 +135,10 @@ TEST_F(CompanionFixture, MemoryPrefixAndFollowUpQuestionFollowTheConversation)
             {"general support in the typed chat: no question", QStringLiteral("I need therapy"), {}, {}, {},
                     {}, "general support", {}},
             {"present but empty topics and feelings: no question", QStringLiteral("mental health matters"),
-                    utterances(3), QStringList {}, QVariantMap {}, {}, "general support", {}},
+                    utterances(3), QStringList {}, vovedi::TextMap {}, {}, "general support", {}},
             {"a feeling without primary: the open questions", QStringLiteral("I need therapy"), utterances(2),
-                    {}, QVariantMap {{QStringLiteral("intensity"), 3}}, {}, "general support",
-                    follow_up::openQuestions()},
+                    {}, vovedi::TextMap {{QStringLiteral("intensity"), QStringLiteral("3")}}, {},
+                    "general support", follow_up::openQuestions()},
             {"anxiety and relationships", QStringLiteral("my anxiety is back"), utterances(2),
                     QStringList {QStringLiteral("relationship")}, {}, {}, "anxiety",
                     {follow_up::anxietyAboutRelationships()}},
@@ -160,7 +161,7 @@ TEST_F(CompanionFixture, MemoryPrefixAndFollowUpQuestionFollowTheConversation)
                     follow_up::sleepQuestions()},
             {"a crisis gets neither", QStringLiteral("I want to end it all"), utterances(4),
                     QStringList {QStringLiteral("work"), QStringLiteral("anxiety")},
-                    QVariantMap {{QStringLiteral("primary"), sad}}, {}, "crisis", {}},
+                    vovedi::TextMap {{QStringLiteral("primary"), sad}}, {}, "crisis", {}},
             {"a greeting gets neither", QStringLiteral("hello"), utterances(4),
                     QStringList {QStringLiteral("work"), QStringLiteral("anxiety")}, {}, {}, "greeting", {}},
     };
