@@ -1,11 +1,8 @@
 #include "screens/chat/ai_chat_screen_state.h"
 
+#include "core/logging.h"
 #include "services/chat/ai_service.h"
 #include "services/companion/local_ai_service.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcChatScreen, "vovedi.chatscreen")
 
 namespace vovedi {
 

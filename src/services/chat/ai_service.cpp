@@ -1,17 +1,15 @@
 #include "services/chat/ai_service.h"
 
 #include "core/clock.h"
+#include "core/logging.h"
 #include "core/preference_store.h"
 #include "platform/http_client.h"
 #include "platform/secure_store.h"
 #include "services/companion/offline_reply_engine.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <array>
-
-Q_LOGGING_CATEGORY(lcChat, "vovedi.chat")
 
 namespace vovedi {
 namespace {
@@ -63,6 +61,12 @@ void log(const QString &line)
 void logError(const QString &line)
 {
     qCWarning(lcChat).noquote() << line;
+}
+
+// A line that carries the user's message or the model's reply: off unless enabled.
+void logContent(const QString &line)
+{
+    qCInfo(lcChatContent).noquote() << line;
 }
 
 QString errorText(const std::exception &error)
@@ -149,7 +153,7 @@ QCoro::Task<void> AiService::_sendMessage(QString text)
         }
     }
 
-    log(QStringLiteral("🤖 Sending message to ChatGPT: ") + text);
+    logContent(QStringLiteral("🤖 Sending message to ChatGPT: ") + text);
     const QString reply = co_await _getChatGPTResponse(text);
     if (!self)
         co_return;
@@ -268,7 +272,7 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
         if (!base.endsWith(QLatin1Char('/')))
             base += QLatin1Char('/');
         const QUrl endpoint = QUrl(base).resolved(QUrl(QStringLiteral("v1/chat/completions")));
-        log(QStringLiteral("🔍 Requesting ChatGPT API for: ") + text);
+        logContent(QStringLiteral("🔍 Requesting ChatGPT API for: ") + text);
         log(QStringLiteral("🔍 Using API URL: ") + endpoint.toString());
         log(QStringLiteral("🔍 Using model: gpt-3.5-turbo"));
         // The key travels only over TLS, or to this computer.
@@ -300,7 +304,7 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
         body["frequency_penalty"] = 0.0;
         body["presence_penalty"] = 0.0;
         const std::string bodyText = body.dump();
-        log(QStringLiteral("🔍 Request body: ") + QString::fromStdString(bodyText));
+        logContent(QStringLiteral("🔍 Request body: ") + QString::fromStdString(bodyText));
 
         HttpRequest request;
         request.url = endpoint;
@@ -313,7 +317,7 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
 
         const QString responseText = response.text();
         log(QStringLiteral("🔍 Response status code: %1").arg(response.status));
-        log(QStringLiteral("🔍 Response body: ") + responseText);
+        logContent(QStringLiteral("🔍 Response body: ") + responseText);
         if (response.status != 200) {
             logError(QStringLiteral("❌ ChatGPT API error: %1 - ").arg(response.status) + responseText);
             switch (response.status) {
@@ -345,7 +349,7 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
         // at() and get<> throw on a reply of the wrong shape (no message, no text content).
         const QString reply
                 = QString::fromStdString(choices->at(0).at("message").at("content").get<std::string>());
-        log(QStringLiteral("✅ ChatGPT response received successfully: ") + reply);
+        logContent(QStringLiteral("✅ ChatGPT response received successfully: ") + reply);
         co_return reply;
     } catch (const std::exception &error) {
         logError(QStringLiteral("❌ ChatGPT API error: ") + errorText(error));
