@@ -46,7 +46,8 @@ public:
         AppPaths paths;
         std::unique_ptr<Clock> clock = std::make_unique<RealClock>();
         std::unique_ptr<RandomSource> random = std::make_unique<SystemRandom>();
-        // The system keychain, or a private file in the data directory where none answers.
+        // The data folder's own secrets: in the system keychain, or in a private file in the
+        // folder where no keychain can hold them.
         std::unique_ptr<SecureStore> secureStore = DesktopSecureStore::forDataDirectory(paths.dataDir);
         std::unique_ptr<BiometricAuthenticator> biometrics = std::make_unique<FprintdAuthenticator>();
         std::unique_ptr<PermissionService> permissions = std::make_unique<DesktopPermissionService>();

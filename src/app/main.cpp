@@ -1,5 +1,7 @@
-// Vovedi: prepares the toolkit, runs the guarded start-up block, then shows the window.
+// Vovedi: prepares the toolkit, claims the data folder, runs the guarded start-up block, then
+// shows the window.
 
+#include "app/startup.h"
 #include "app/vovedi_app.h"
 
 #include <QCommandLineParser>
@@ -24,7 +26,11 @@ int main(int argc, char *argv[])
     vovedi::AppPaths::addCommandLineOption(parser);
     parser.process(app);
 
-    vovedi::VovediApp vovedi({vovedi::AppPaths::fromCommandLine(parser)});
+    const vovedi::AppPaths paths = vovedi::AppPaths::fromCommandLine(parser);
+    const auto dataFolderLock = vovedi::claimDataFolder(paths);
+    if (!dataFolderLock)
+        return 1;
+    vovedi::VovediApp vovedi({paths});
     QCoro::waitFor(vovedi.services().initialize());
     if (!vovedi.show())
         return 1;

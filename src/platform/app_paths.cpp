@@ -1,5 +1,7 @@
 #include "platform/app_paths.h"
 
+#include "platform/private_files.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 #include <QStandardPaths>
@@ -41,12 +43,25 @@ QString AppPaths::preferencesFile() const
     return dataDir + QStringLiteral("/preferences.sqlite");
 }
 
+QString AppPaths::recordingsDir() const
+{
+    return documentsDir + QStringLiteral("/recordings");
+}
+
 bool AppPaths::ensureExist() const
 {
     bool ok = true;
     for (const QString &dir : {dataDir, documentsDir, tempDir})
         ok = QDir().mkpath(dir) && ok;
     return ok;
+}
+
+QStringList AppPaths::makePrivate() const
+{
+    QStringList failures = vovedi::makePrivate(dataDir);
+    if (!recordingsDir().startsWith(dataDir + QLatin1Char('/')))
+        failures += vovedi::makePrivate(recordingsDir());
+    return failures;
 }
 
 } // namespace vovedi

@@ -27,8 +27,14 @@ struct AppPaths {
     [[nodiscard]] static AppPaths fromCommandLine(const QCommandLineParser &parser);
 
     [[nodiscard]] QString preferencesFile() const;
+    // The voice memos' recordings, beneath the documents directory.
+    [[nodiscard]] QString recordingsDir() const;
     // Creates the directories that do not exist yet; false when one cannot be made.
     bool ensureExist() const;
+    // Makes the data directory and the recordings directory, with all they hold, readable by
+    // the user alone (the documents directory itself is the user's, not ours). Returns a line
+    // for each entry that could not be changed.
+    [[nodiscard]] QStringList makePrivate() const;
 };
 
 } // namespace vovedi

@@ -1,16 +1,15 @@
 #include "platform/desktop_permission_service.h"
 
+#include "core/logging.h"
+
 #include <QAudioDevice>
 #include <QCameraDevice>
-#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace vovedi {
 namespace {
-
-Q_LOGGING_CATEGORY(lcPermissions, "vovedi.permissions")
 
 bool hasMediaInput(Permission permission)
 {

@@ -1,12 +1,11 @@
 #include "platform/desktop_text_to_speech.h"
 
+#include "core/logging.h"
+
 #include <QCoreApplication>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcTts, "vovedi.tts")
 
 namespace vovedi {
 namespace {

@@ -1,18 +1,17 @@
 #include "platform/fprintd_authenticator.h"
 
+#include "core/logging.h"
+
 #include <QCoroDBusPendingCall>
 #include <QCoroSignal>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <exception>
 
 namespace vovedi {
 namespace {
-
-Q_LOGGING_CATEGORY(lcFprintd, "vovedi.fprintd")
 
 const QString kManagerPath = QStringLiteral("/net/reactivated/Fprint/Manager");
 const QString kManagerInterface = QStringLiteral("net.reactivated.Fprint.Manager");

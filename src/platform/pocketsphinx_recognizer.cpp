@@ -1,12 +1,9 @@
 #include "platform/pocketsphinx_recognizer.h"
 
+#include "core/logging.h"
 #include "platform/microphone_audio_source.h"
 
-#include <QLoggingCategory>
-
 #include <span>
-
-Q_LOGGING_CATEGORY(lcSpeech, "vovedi.speech")
 
 namespace vovedi {
 

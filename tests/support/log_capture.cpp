@@ -1,5 +1,7 @@
 #include "log_capture.h"
 
+#include "core/logging.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -65,6 +67,16 @@ std::string LogCapture::dump() const
     for (const Line &line : lines())
         text += "  [" + line.category.toStdString() + "] " + line.text.toStdString() + "\n";
     return text;
+}
+
+ShowUserContent::ShowUserContent()
+{
+    QLoggingCategory::setFilterRules(QString::fromLatin1(kUserContentLoggingRule));
+}
+
+ShowUserContent::~ShowUserContent()
+{
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void LogCapture::clear()

@@ -44,4 +44,14 @@ private:
     LogCapture *m_outer = nullptr;
 };
 
+// While it lives, the lines that carry the user's words are logged too (they are off by
+// default), as with QT_LOGGING_RULES="*.content=true" or vovedi-cli --verbose.
+class ShowUserContent {
+public:
+    ShowUserContent();
+    ~ShowUserContent();
+    ShowUserContent(const ShowUserContent &) = delete;
+    ShowUserContent &operator=(const ShowUserContent &) = delete;
+};
+
 } // namespace vovedi::test

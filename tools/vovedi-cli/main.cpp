@@ -9,13 +9,17 @@
 //       Reads the remote chat model's key from standard input into the secure store.
 
 #include "app/app_services.h"
+#include "app/startup.h"
 #include "cli_commands.h"
+#include "core/logging.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 int main(int argc, char *argv[])
 {
@@ -38,18 +42,29 @@ int main(int argc, char *argv[])
             QStringLiteral("command"), QStringLiteral("chat | prefs dump | api-key set"));
     parser.process(app);
 
-    if (!parser.isSet(verbose))
-        QLoggingCategory::setFilterRules(QStringLiteral("vovedi.*.debug=false\nvovedi.*.info=false"));
+    // Quiet by default; --verbose shows every line, the user's own words included.
+    QLoggingCategory::setFilterRules(parser.isSet(verbose)
+                    ? QString::fromLatin1(vovedi::kUserContentLoggingRule)
+                    : QStringLiteral("vovedi.*.debug=false\nvovedi.*.info=false"));
 
     const QStringList command = parser.positionalArguments();
-    vovedi::AppServices services({vovedi::AppPaths::fromCommandLine(parser)});
+    const QStringList commands[] = {{QStringLiteral("chat")}, {QStringLiteral("prefs"), QStringLiteral("dump")},
+            {QStringLiteral("api-key"), QStringLiteral("set")}};
+    if (std::find(std::begin(commands), std::end(commands), command) == std::end(commands)) {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return 2;
+    }
+
+    const vovedi::AppPaths paths = vovedi::AppPaths::fromCommandLine(parser);
+    // Every command, a read-only one included: the window may be rewriting what it would read.
+    const auto dataFolderLock = vovedi::claimDataFolder(paths);
+    if (!dataFolderLock)
+        return 1;
+    vovedi::AppServices services({paths});
     vovedi::cli::reportDamageNotices(services.store(), stderr);
-    if (command == QStringList {QStringLiteral("chat")})
+    if (command == commands[0])
         return vovedi::cli::chat(services, stdin, stdout, parser.isSet(json));
-    if (command == QStringList {QStringLiteral("prefs"), QStringLiteral("dump")})
+    if (command == commands[1])
         return vovedi::cli::dumpPreferences(services.store(), stdout);
-    if (command == QStringList {QStringLiteral("api-key"), QStringLiteral("set")})
-        return vovedi::cli::setApiKey(services, stdin);
-    std::fputs(qPrintable(parser.helpText()), stderr);
-    return 2;
+    return vovedi::cli::setApiKey(services, stdin);
 }

@@ -1,10 +1,7 @@
 #include "screens/chat/ai_chat_screen_state.h"
 
+#include "core/logging.h"
 #include "services/chat/ai_service.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcChatScreen, "vovedi.chatscreen")
 
 namespace vovedi {
 

@@ -1,15 +1,13 @@
 #include "services/access/auth_service.h"
 
+#include "core/logging.h"
 #include "platform/permission_service.h"
 #include "platform/secure_store.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace vovedi {
 namespace {
-
-Q_LOGGING_CATEGORY(lcAuth, "vovedi.auth")
 
 const QString kUserPin = QString::fromLatin1(AuthService::kUserPinKey);
 const QString kIsFirstTime = QString::fromLatin1(AuthService::kIsFirstTimeKey);

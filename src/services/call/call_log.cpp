@@ -1,7 +1,7 @@
 #include "services/call/call_log.h"
 
+#include "core/logging.h"
 #include "core/preference_store.h"
-#include "services/call/call_logging.h"
 
 namespace vovedi {
 

@@ -1,9 +1,9 @@
 #include "services/call/call_service.h"
 
 #include "core/clock.h"
+#include "core/logging.h"
 #include "core/preference_store.h"
 #include "core/random_source.h"
-#include "services/call/call_logging.h"
 
 namespace vovedi {
 
@@ -254,7 +254,7 @@ void CallService::_onSpeechStatus(const QString &status)
 
 void CallService::_onSpeechResult(const SpeechRecognitionResult &result)
 {
-    qCInfo(lcCall).noquote() << QStringLiteral("🎤 Speech result: ") + result.recognizedWords
+    qCInfo(lcCallContent).noquote() << QStringLiteral("🎤 Speech result: ") + result.recognizedWords
                     + QStringLiteral(" (final: ") + boolText(result.finalResult) + QStringLiteral(")");
     _setTranscript(result.recognizedWords);
     if (result.finalResult)
@@ -369,7 +369,7 @@ QCoro::Task<void> CallService::_processUserInput()
 QCoro::Task<QString> CallService::_getAIResponse(QString text)
 {
     const auto alive = m_alive;
-    qCInfo(lcCall).noquote() << QStringLiteral("Getting offline AI response for: ") + text;
+    qCInfo(lcCallContent).noquote() << QStringLiteral("Getting offline AI response for: ") + text;
     try {
         _updateConversationTracking(text);
         ReplyContext context;

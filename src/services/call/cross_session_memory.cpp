@@ -1,7 +1,7 @@
 #include "services/call/cross_session_memory.h"
 
+#include "core/logging.h"
 #include "core/preference_store.h"
-#include "services/call/call_logging.h"
 
 #include <nlohmann/json.hpp>
 

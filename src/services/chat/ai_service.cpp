@@ -1,16 +1,14 @@
 #include "services/chat/ai_service.h"
 
 #include "core/clock.h"
+#include "core/logging.h"
 #include "core/preference_store.h"
 #include "platform/secure_store.h"
-#include "services/chat/chat_logging.h"
 #include "services/companion/offline_reply_engine.h"
 
 #include <QPointer>
 
 #include <array>
-
-Q_LOGGING_CATEGORY(lcChat, "vovedi.chat") // declared in chat_logging.h
 
 namespace vovedi {
 namespace {
@@ -53,6 +51,12 @@ void log(const QString &line)
 void logError(const QString &line)
 {
     qCWarning(lcChat).noquote() << line;
+}
+
+// A line that carries the user's message or the model's reply: off unless enabled.
+void logContent(const QString &line)
+{
+    qCInfo(lcChatContent).noquote() << line;
 }
 
 QString errorText(const std::exception &error)
@@ -138,7 +142,7 @@ QCoro::Task<void> AiService::_sendMessage(QString text)
         }
     }
 
-    log(QStringLiteral("🤖 Sending message to ChatGPT: ") + text);
+    logContent(QStringLiteral("🤖 Sending message to ChatGPT: ") + text);
     QString reply;
     if (RemoteChatModel::isConfigured(_apiKey)) {
         reply = co_await _getChatGPTResponse(text);

@@ -3,7 +3,7 @@
 #include "core/outside_answer.h"
 #include "core/preference_store.h"
 #include "platform/http_client.h"
-#include "services/chat/chat_logging.h"
+#include "core/logging.h"
 
 #include <QUrl>
 

@@ -3,7 +3,7 @@
 #include "core/outside_answer.h"
 #include "core/preference_store.h"
 #include "platform/http_client.h"
-#include "services/chat/chat_logging.h"
+#include "core/logging.h"
 
 #include <QUrl>
 
@@ -21,6 +21,12 @@ constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
 void log(const QString &line)
 {
     qCInfo(lcChat).noquote() << line;
+}
+
+// A line that carries the user's words or the model's reply: off unless enabled.
+void logContent(const QString &line)
+{
+    qCInfo(lcChatContent).noquote() << line;
 }
 
 void logError(const QString &line)
@@ -78,7 +84,7 @@ QCoro::Task<QString> RemoteChatModel::getResponse(
         if (!base.endsWith(QLatin1Char('/')))
             base += QLatin1Char('/');
         const QUrl endpoint = QUrl(base).resolved(QUrl(QStringLiteral("v1/chat/completions")));
-        log(QStringLiteral("🔍 Requesting ChatGPT API for: ") + text);
+        logContent(QStringLiteral("🔍 Requesting ChatGPT API for: ") + text);
         log(QStringLiteral("🔍 Using API URL: ") + endpoint.toString());
         log(QStringLiteral("🔍 Using model: gpt-3.5-turbo"));
         // The key travels only over TLS, or to this computer.
@@ -103,7 +109,7 @@ QCoro::Task<QString> RemoteChatModel::getResponse(
         body["frequency_penalty"] = 0.0;
         body["presence_penalty"] = 0.0;
         const std::string bodyText = body.dump();
-        log(QStringLiteral("🔍 Request body: ") + QString::fromStdString(bodyText));
+        logContent(QStringLiteral("🔍 Request body: ") + QString::fromStdString(bodyText));
 
         HttpRequest request;
         request.url = endpoint;
@@ -116,7 +122,7 @@ QCoro::Task<QString> RemoteChatModel::getResponse(
 
         const QString responseText = response.text();
         log(QStringLiteral("🔍 Response status code: %1").arg(response.status));
-        log(QStringLiteral("🔍 Response body: ") + clippedForLog(responseText));
+        logContent(QStringLiteral("🔍 Response body: ") + clippedForLog(responseText));
         if (response.status != 200) {
             logError(QStringLiteral("❌ ChatGPT API error: %1 - ").arg(response.status)
                     + clippedForLog(responseText));
@@ -141,7 +147,7 @@ QCoro::Task<QString> RemoteChatModel::getResponse(
         if (!content)
             throw OutsideAnswerError("the answer's first choice has no text");
         const QString reply = QString::fromStdString(*content);
-        log(QStringLiteral("✅ ChatGPT response received successfully: ") + reply);
+        logContent(QStringLiteral("✅ ChatGPT response received successfully: ") + reply);
         co_return reply;
     } catch (const std::exception &error) {
         const QString reason = QString::fromUtf8(error.what());

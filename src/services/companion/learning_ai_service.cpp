@@ -2,17 +2,17 @@
 
 #include "core/alive_guard.h"
 #include "core/clock.h"
+#include "core/logging.h"
 #include "core/preference_store.h"
 
 #include <QCoroFuture>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QPromise>
 #include <QSet>
 
 #include <algorithm>
 #include <vector>
-
-Q_LOGGING_CATEGORY(lcLearning, "vovedi.learning")
 
 namespace vovedi {
 namespace {

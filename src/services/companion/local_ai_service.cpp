@@ -1,19 +1,17 @@
 #include "services/companion/local_ai_service.h"
 
 #include "core/clock.h"
+#include "core/logging.h"
 #include "core/random_source.h"
 #include "services/companion/crisis_language.h"
 #include "services/companion/learning_ai_service.h"
 #include "services/companion/reply_banks.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
 #include <initializer_list>
 #include <stdexcept>
-
-Q_LOGGING_CATEGORY(lcLocalAi, "vovedi.localai")
 
 namespace vovedi {
 namespace {

@@ -451,8 +451,12 @@ TEST_F(CallServiceTest, RecogniserLogLines)
     recognizer.reportError(QStringLiteral("error_network"), true);
     recognizer.hear(QStringLiteral("so"), false);
     EXPECT_TRUE(log.contains(QStringLiteral("🎤 Speech error: error_network (true)")));
-    EXPECT_TRUE(log.contains(QStringLiteral("🎤 Speech result: so (final: false)")));
     EXPECT_TRUE(log.contains(QStringLiteral("🎤 Speech status: listening")));
+    // What the user said stays out of the log unless asked for.
+    EXPECT_FALSE(log.contains(QStringLiteral("so (final:"))) << log.dump();
+    const vovedi::test::ShowUserContent content;
+    recognizer.hear(QStringLiteral("so"), false);
+    EXPECT_TRUE(log.contains(QStringLiteral("🎤 Speech result: so (final: false)")));
 }
 
 TEST_F(CallServiceTest, EstimatedSpeakingTimeCountsPiecesBetweenSingleBlanks)

@@ -97,6 +97,7 @@ TEST_F(RemoteFixture, RequestCarriesTheConversationInTheFixedShape)
     server.body = reply(R"("Take a slow breath.")");
     auto service = makeService();
     LogCapture log;
+    const vovedi::test::ShowUserContent content;
     vovedi::test::run(service->sendMessage(QStringLiteral("I can't sleep")));
 
     EXPECT_EQ(service->messages().back().text, QStringLiteral("Take a slow breath."));
