@@ -110,10 +110,13 @@ TestCase {
         // Before any transcript, status, avatar and timer sit in the middle of the upper part.
         const view = child(screen, "callView");
         const controls = child(screen, "callControls");
-        const avatar = child(screen, "callAvatar");
         waitForRendering(view);
-        const avatarMiddle = avatar.mapToItem(view, 0, avatar.height / 2).y;
-        fuzzyCompare(avatarMiddle, (view.height - controls.height) / 2, 40);
+        for (const name of ["statusText", "callAvatar", "durationText"]) {
+            const item = child(screen, name);
+            fuzzyCompare(item.mapToItem(view, item.width / 2, 0).x, view.width / 2, 1);
+        }
+        const avatar = child(screen, "callAvatar");
+        fuzzyCompare(avatar.mapToItem(view, 0, avatar.height / 2).y, (view.height - controls.height) / 2, 40);
 
         // The greeting: speaking, glowing, only End and Interrupt enabled.
         CallTestDriver.advance(800);

@@ -230,10 +230,13 @@ Page {
             spacing: 16
 
             // With no transcript yet (while connecting), this and the spacer at the bottom
-            // share the free height, so the status, avatar and timer sit in the middle.
+            // share the free height, so the status, avatar and timer sit in the middle; they
+            // also fill the width, without which the column shrinks to its content and sits
+            // against the left edge.
             Item {
                 visible: transcriptView.count === 0
                 Layout.fillHeight: true
+                Layout.fillWidth: true
             }
             Label {
                 objectName: "statusText"
@@ -317,6 +320,7 @@ Page {
             Item {
                 visible: transcriptView.count === 0
                 Layout.fillHeight: true
+                Layout.fillWidth: true
             }
         }
 
