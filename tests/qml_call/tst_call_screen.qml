@@ -87,7 +87,13 @@ TestCase {
     function test_1_startViewWithAnEmptyLog() {
         const screen = openScreen();
         verify(shows(screen, "startView"));
-        compare(child(screen, "callTitle").text, "Call Vovedi");
+        const title = child(screen, "callTitle");
+        compare(title.text, "Call Vovedi");
+        // A title bar in the surface colour, its title in the middle of the bar.
+        const bar = child(screen, "callTitleBar");
+        compare(String(bar.background.color), String(Theme.appBarBackground));
+        compare(title.horizontalAlignment, Text.AlignHCenter);
+        fuzzyCompare(title.mapToItem(bar, title.width / 2, 0).x, bar.width / 2, 1);
         verify(!shows(screen, "recentCallsHeading"));
         verify(!shows(screen, "clearHistoryButton"));
         verify(!child(screen, "startAvatar").animated);
@@ -101,6 +107,16 @@ TestCase {
         compare(statusOf(screen).text, "Connecting...");
         compare(statusOf(screen).color, "#f59e0b");
         compare(child(screen, "durationText").text, "00:00");
+        // Before any transcript, status, avatar and timer sit in the middle of the upper part.
+        const view = child(screen, "callView");
+        const controls = child(screen, "callControls");
+        waitForRendering(view);
+        for (const name of ["statusText", "callAvatar", "durationText"]) {
+            const item = child(screen, name);
+            fuzzyCompare(item.mapToItem(view, item.width / 2, 0).x, view.width / 2, 1);
+        }
+        const avatar = child(screen, "callAvatar");
+        fuzzyCompare(avatar.mapToItem(view, 0, avatar.height / 2).y, (view.height - controls.height) / 2, 40);
 
         // The greeting: speaking, glowing, only End and Interrupt enabled.
         CallTestDriver.advance(800);
@@ -166,13 +182,29 @@ TestCase {
         leaveScreen(again);
     }
 
-    function test_3_interruptWhileSpeakingListensAgain() {
+    function test_3_interruptingTheGreetingListensAndTakesTheNextTurn() {
         const screen = openScreen();
         mouseClick(child(screen, "startCallButton"));
         CallTestDriver.advance(800);
         mouseClick(child(screen, "interruptButton"));
+        // Listening for real (green), not resting in active with the microphone open.
+        compare(child(screen, "callScreenState").callState, "listening");
         compare(statusOf(screen).text, "Listening...");
+        compare(statusOf(screen).color, "#10b981");
         verify(!child(screen, "interruptButton").enabled);
+
+        // The recogniser's pause limit passes without words: it listens again.
+        CallTestDriver.finishSession();
+        CallTestDriver.advance(100);
+        compare(child(screen, "callScreenState").callState, "listening");
+
+        const spokenBefore = CallTestDriver.spoken().length;
+        CallTestDriver.hear("are you there");
+        verify(child(screen, "sendButton").enabled);
+        CallTestDriver.finishSession("are you there");
+        compare(statusOf(screen).text, "Vovedi is speaking...");
+        tryVerify(() => { CallTestDriver.advance(0); return CallTestDriver.spoken().length > spokenBefore; });
+        compare(child(screen, "transcript").count, 3);
         mouseClick(child(screen, "endCallButton"));
         CallTestDriver.advance(600);
         leaveScreen(screen);

@@ -51,16 +51,17 @@ Page {
 
     header: ToolBar {
         objectName: "callTitleBar"
+        Material.background: Theme.appBarBackground
         Material.elevation: 0
-        background: Rectangle { color: Theme.background }
 
         RowLayout {
             anchors.fill: parent
             spacing: 4
 
             ToolButton {
+                id: backButton
                 objectName: "backButton"
-                contentItem: Icon { name: "arrow_back"; color: Theme.textPrimary }
+                contentItem: Icon { name: "arrow_back"; color: Theme.appBarForeground }
                 ToolTip.text: "Back"
                 ToolTip.visible: hovered
                 onClicked: if (root.StackView.view) root.StackView.view.pop()
@@ -69,16 +70,25 @@ Page {
                 objectName: "callTitle"
                 text: "Call Vovedi"
                 font: Theme.titleLarge
-                color: Theme.textPrimary
+                color: Theme.appBarForeground
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
                 Layout.fillWidth: true
             }
-            ToolButton {
-                objectName: "clearHistoryButton"
-                visible: callState.showsClearHistory
-                contentItem: Icon { name: "delete_sweep"; color: Theme.textPrimary }
-                ToolTip.text: "Clear History"
-                ToolTip.visible: hovered
-                onClicked: clearDialog.open()
+            // As wide as the back button whether or not the action shows, so the title stays
+            // in the middle of the bar.
+            Item {
+                Layout.preferredWidth: backButton.implicitWidth
+                Layout.preferredHeight: backButton.implicitHeight
+                ToolButton {
+                    objectName: "clearHistoryButton"
+                    anchors.fill: parent
+                    visible: callState.showsClearHistory
+                    contentItem: Icon { name: "delete_sweep"; color: Theme.appBarForeground }
+                    ToolTip.text: "Clear History"
+                    ToolTip.visible: hovered
+                    onClicked: clearDialog.open()
+                }
             }
         }
     }
@@ -219,6 +229,15 @@ Page {
             Layout.margins: 24
             spacing: 16
 
+            // With no transcript yet (while connecting), this and the spacer at the bottom
+            // share the free height, so the status, avatar and timer sit in the middle; they
+            // also fill the width, without which the column shrinks to its content and sits
+            // against the left edge.
+            Item {
+                visible: transcriptView.count === 0
+                Layout.fillHeight: true
+                Layout.fillWidth: true
+            }
             Label {
                 objectName: "statusText"
                 text: callState.statusText
@@ -266,6 +285,7 @@ Page {
                 }
             }
             ListView {
+                id: transcriptView
                 objectName: "transcript"
                 visible: count > 0
                 Layout.fillWidth: true
@@ -277,29 +297,30 @@ Page {
 
                 delegate: RowLayout {
                     id: line
-                    required property var modelData
+                    required property string content
+                    required property bool isUser
                     width: ListView.view.width
                     spacing: 8
                     Icon {
-                        name: line.modelData.isUser ? "person" : "psychology"
+                        name: line.isUser ? "person" : "psychology"
                         size: 18
-                        color: line.modelData.isUser ? root.blue : Theme.primary
+                        color: line.isUser ? root.blue : Theme.primary
                         Layout.alignment: Qt.AlignTop
                     }
                     Label {
                         objectName: "transcriptLine"
-                        text: line.modelData.content
+                        text: line.content
                         wrapMode: Text.Wrap
                         font: Theme.bodyMedium
-                        color: line.modelData.isUser ? root.blue : Theme.textPrimary
+                        color: line.isUser ? root.blue : Theme.textPrimary
                         Layout.fillWidth: true
                     }
                 }
             }
-            // Keeps the upper part centred while there is no transcript.
             Item {
-                visible: callState.transcript.length === 0
+                visible: transcriptView.count === 0
                 Layout.fillHeight: true
+                Layout.fillWidth: true
             }
         }
 

@@ -2,7 +2,7 @@
 
 namespace vovedi {
 
-CallScreenState::CallScreenState(QObject *parent) : QObject(parent)
+CallScreenState::CallScreenState(QObject *parent) : QObject(parent), m_transcript(this)
 {
 }
 
@@ -13,6 +13,7 @@ void CallScreenState::setCallService(CallService *service)
     if (m_service)
         m_service->disconnect(this);
     m_service = service;
+    m_transcript.setService(service);
     if (m_service)
         connect(m_service, &CallService::changed, this, &CallScreenState::viewChanged);
     Q_EMIT callServiceChanged();
@@ -84,17 +85,6 @@ QString CallScreenState::durationText() const
 QString CallScreenState::liveText() const
 {
     return m_service ? m_service->currentTranscript() : QString();
-}
-
-QVariantList CallScreenState::transcript() const
-{
-    QVariantList lines;
-    if (!m_service)
-        return lines;
-    for (const CallMessage &message : m_service->conversationHistory())
-        lines.push_back(QVariantMap {
-                {QStringLiteral("content"), message.content}, {QStringLiteral("isUser"), message.isUser}});
-    return lines;
 }
 
 bool CallScreenState::canSend() const

@@ -4,6 +4,7 @@
 // whenever the service changes, and the buttons' actions. The screen holds no call state of
 // its own; leaving it leaves the call running in the service.
 
+#include "screens/call/call_transcript_model.h"
 #include "services/call/call_service.h"
 
 #include <QObject>
@@ -27,8 +28,9 @@ class CallScreenState : public QObject {
     Q_PROPERTY(bool avatarAnimated READ avatarAnimated NOTIFY viewChanged)
     Q_PROPERTY(QString durationText READ durationText NOTIFY viewChanged)
     Q_PROPERTY(QString liveText READ liveText NOTIFY viewChanged)
-    // One map per utterance: "content", "isUser".
-    Q_PROPERTY(QVariantList transcript READ transcript NOTIFY viewChanged)
+    // One row per utterance, roles "content" and "isUser"; rows are appended as the call goes
+    // on, so the list keeps its place.
+    Q_PROPERTY(QAbstractListModel *transcript READ transcript CONSTANT)
     Q_PROPERTY(bool canSend READ canSend NOTIFY viewChanged)
     Q_PROPERTY(bool canInterrupt READ canInterrupt NOTIFY viewChanged)
     Q_PROPERTY(bool showsClearHistory READ showsClearHistory NOTIFY viewChanged)
@@ -49,7 +51,7 @@ public:
     [[nodiscard]] bool avatarAnimated() const;
     [[nodiscard]] QString durationText() const;
     [[nodiscard]] QString liveText() const;
-    [[nodiscard]] QVariantList transcript() const;
+    [[nodiscard]] QAbstractListModel *transcript() { return &m_transcript; }
     [[nodiscard]] bool canSend() const;
     [[nodiscard]] bool canInterrupt() const;
     [[nodiscard]] bool showsClearHistory() const;
@@ -75,6 +77,7 @@ private:
     [[nodiscard]] CallState state() const;
 
     QPointer<CallService> m_service;
+    CallTranscriptModel m_transcript;
 };
 
 } // namespace vovedi

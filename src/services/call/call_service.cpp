@@ -62,11 +62,20 @@ CallService::CallService(Dependencies dependencies, QObject *parent)
     _loadCrossSessionMemory();
 }
 
+void CallService::Session::end()
+{
+    isActive = false;
+    isSpeaking = false;
+    durationTicker.reset();
+    silenceTimer.reset();
+    waits.cancelAll();
+}
+
 CallService::~CallService()
 {
     *m_alive = false;
-    m_callTimer.reset();
-    m_silenceTimer.reset();
+    if (m_call)
+        m_call->end();
     // Started, not awaited: both finish on their own, and their callbacks find this gone.
     (void)m_speechRecognizer.cancel();
     (void)m_textToSpeech->stop();
@@ -137,22 +146,18 @@ void CallService::_loadCrossSessionMemory()
 
 QCoro::Task<void> CallService::startCall()
 {
-    const auto alive = m_alive;
     if (m_callState != CallState::idle) {
         qCInfo(lcCall).noquote() << QStringLiteral("Call already in progress");
         co_return;
     }
     m_callMode = CallMode::realTime;
-    m_isCallActive = true;
+    const SessionPtr call = m_call = std::make_shared<Session>(m_clock);
     m_callState = CallState::connecting;
-    const quint64 call = ++m_callSerial;
     notifyListeners();
     qCInfo(lcCall).noquote() << QStringLiteral("Starting call in real-time mode...");
 
-    if (!co_await m_sleeps.sleep(kConnectDelay) || !*alive)
-        co_return;
-    // Ended while connecting: the call never becomes active.
-    if (!_isCurrentCall(call) || m_callState != CallState::connecting)
+    // Ended while connecting: endCall cancelled this wait, and the call never becomes active.
+    if (!co_await call->waits.sleep(kConnectDelay) || !call->isActive)
         co_return;
 
     m_callState = CallState::active;
@@ -162,8 +167,8 @@ QCoro::Task<void> CallService::startCall()
     m_conversation = CallConversation {};
     m_memory.preloadInto(m_conversation);
 
-    m_callTimer = m_clock.startPeriodic(kDurationTick, [this] {
-        if (!m_isCallActive || !m_callStartTime)
+    call->durationTicker = m_clock.startPeriodic(kDurationTick, [this] {
+        if (!isCallActive() || !m_callStartTime)
             return;
         m_callDuration = int(
                 std::chrono::duration_cast<std::chrono::seconds>(m_clock.now() - *m_callStartTime).count());
@@ -172,7 +177,8 @@ QCoro::Task<void> CallService::startCall()
     notifyListeners();
 
     co_await _speakVovediGreeting();
-    if (!*alive || !_isCurrentCall(call))
+    // An interrupt of the greeting resumes this step, but only once the state reads active.
+    if (!call->isActive)
         co_return;
     _startListening();
 }
@@ -183,19 +189,19 @@ QCoro::Task<void> CallService::endCall()
     // A second press while the call winds down would log and remember the call twice.
     if (m_callState == CallState::idle || m_callState == CallState::ending)
         co_return;
-    m_isCallActive = false;
-    m_isSpeaking = false;
     m_callState = CallState::ending;
+    // Clears isCallActive and isSpeaking, stops the silence timer and the duration ticker,
+    // and ends every wait of the call: a reply's speaking time, which would otherwise keep
+    // the status path busy into the next call, the connecting pause, the listening restarts.
+    m_call->end();
     notifyListeners();
 
     co_await _stopListening();
     if (!*alive)
         co_return;
-    m_silenceTimer.reset();
     co_await m_textToSpeech->stop();
     if (!*alive)
         co_return;
-    m_callTimer.reset();
     if (!co_await m_sleeps.sleep(kEndingFirstPause) || !*alive)
         co_return;
 
@@ -241,14 +247,16 @@ void CallService::_onSpeechStatus(const QString &status)
     qCInfo(lcCall).noquote() << QStringLiteral("🎤 Speech status: ") + status;
     if (status != QLatin1String("notListening") && status != QLatin1String("done"))
         return;
-    if (m_callState == CallState::listening && m_isCallActive) {
+    const SessionPtr call = _activeCall();
+    if (!call)
+        return;
+    if (m_callState == CallState::listening) {
         qCInfo(lcCall).noquote() << QStringLiteral("🔄 Speech recognition stopped, restarting...");
         _restartListeningAfter(kRestartDelay);
     }
-    if (!m_currentTranscript.isEmpty() && !m_isProcessing && m_callMode == CallMode::realTime
-            && m_isCallActive) {
-        m_isProcessing = true;
-        _processFromStatus();
+    if (!m_currentTranscript.isEmpty() && !call->isProcessing && m_callMode == CallMode::realTime) {
+        call->isProcessing = true;
+        _processFromStatus(call);
     }
 }
 
@@ -283,8 +291,9 @@ QCoro::Task<void> CallService::_startListening()
         if (*alive)
             _onSpeechResult(result);
     };
+    const SessionPtr call = m_call;
     const bool started = co_await m_speechRecognizer.listen(callListenOptions(), std::move(onResult));
-    if (!*alive || !m_isCallActive)
+    if (!*alive || !call || !call->isActive)
         co_return;
     if (started) {
         qCInfo(lcCall).noquote() << QStringLiteral("✅ Speech recognition started successfully");
@@ -296,64 +305,65 @@ QCoro::Task<void> CallService::_startListening()
 
 QCoro::Task<void> CallService::_stopListening()
 {
-    const auto alive = m_alive;
+    const SessionPtr call = m_call;
     if (!m_speechRecognizer.isListening())
         co_return; // a pending silence timer keeps running
     co_await m_speechRecognizer.stop();
-    if (!*alive)
-        co_return;
-    m_silenceTimer.reset();
+    // The record outlives the service if need be; an ended call has no timer left anyway.
+    if (call)
+        call->silenceTimer.reset();
 }
 
 QCoro::Task<void> CallService::_restartListeningAfter(std::chrono::milliseconds delay)
 {
-    const auto alive = m_alive;
-    if (!co_await m_sleeps.sleep(delay) || !*alive)
+    const SessionPtr call = _activeCall();
+    if (!call || !co_await call->waits.sleep(delay) || !call->isActive)
         co_return;
-    if (m_callState == CallState::listening && !m_speechRecognizer.isListening() && m_isCallActive)
+    if (m_callState == CallState::listening && !m_speechRecognizer.isListening())
         co_await _startListening();
 }
 
 QCoro::Task<void> CallService::_resumeListeningAfterSpeech()
 {
-    const auto alive = m_alive;
-    if (!co_await m_sleeps.sleep(kResumeDelay) || !*alive)
+    const SessionPtr call = _activeCall();
+    if (!call || !co_await call->waits.sleep(kResumeDelay) || !call->isActive)
         co_return;
-    if (m_isCallActive && !m_isSpeaking)
+    if (!call->isSpeaking)
         co_await _startListening();
 }
 
 void CallService::_startSilenceTimer()
 {
-    m_silenceTimer = m_clock.startSingleShot(kSilenceTimeout, [this] {
-        if (!m_currentTranscript.isEmpty() && m_callMode == CallMode::realTime && !m_isSpeaking)
+    // Words that the recogniser hands over while the call ends start nothing: the timer
+    // could otherwise outlive the call's end.
+    const SessionPtr call = _activeCall();
+    if (!call)
+        return;
+    call->silenceTimer = m_clock.startSingleShot(kSilenceTimeout, [this, session = call.get()] {
+        if (!m_currentTranscript.isEmpty() && m_callMode == CallMode::realTime && !session->isSpeaking)
             _processUserInput();
     });
 }
 
 // --- Taking a turn -------------------------------------------------------------------------
 
-QCoro::Task<void> CallService::_processFromStatus()
+QCoro::Task<void> CallService::_processFromStatus(SessionPtr call)
 {
-    const auto alive = m_alive;
     try {
         co_await _processUserInput();
     } catch (const std::exception &error) {
-        if (*alive)
-            qCWarning(lcCall).noquote()
-                    << QStringLiteral("Error processing speech: ") + QString::fromUtf8(error.what());
+        qCWarning(lcCall).noquote() << QStringLiteral("Error processing speech: ")
+                        + QString::fromUtf8(error.what());
     }
-    if (*alive)
-        m_isProcessing = false;
+    call->isProcessing = false;
 }
 
 QCoro::Task<void> CallService::_processUserInput()
 {
-    const auto alive = m_alive;
     const QString text = m_currentTranscript.trimmed();
-    if (text.isEmpty() || !m_isCallActive)
+    const SessionPtr call = _activeCall();
+    if (text.isEmpty() || !call)
         co_return;
-    const quint64 call = m_callSerial;
     m_conversationHistory.push_back({text, true});
     m_currentTranscript.clear();
     m_callState = CallState::speaking;
@@ -361,14 +371,13 @@ QCoro::Task<void> CallService::_processUserInput()
 
     const QString reply = co_await _getAIResponse(text);
     // A reply that arrives after the call ended is neither spoken nor added.
-    if (!*alive || !_isCurrentCall(call))
+    if (!call->isActive)
         co_return;
     co_await _speakVovediResponse(reply);
 }
 
 QCoro::Task<QString> CallService::_getAIResponse(QString text)
 {
-    const auto alive = m_alive;
     qCInfo(lcCallContent).noquote() << QStringLiteral("Getting offline AI response for: ") + text;
     try {
         _updateConversationTracking(text);
@@ -383,9 +392,8 @@ QCoro::Task<QString> CallService::_getAIResponse(QString text)
         const QString reply = co_await std::move(replying);
         co_return reply.trimmed();
     } catch (const std::exception &error) {
-        if (*alive)
-            qCWarning(lcCall).noquote()
-                    << QStringLiteral("AI response error: ") + QString::fromUtf8(error.what());
+        qCWarning(lcCall).noquote() << QStringLiteral("AI response error: ")
+                        + QString::fromUtf8(error.what());
         co_return QString::fromLatin1(kFallbackReply);
     }
 }
@@ -407,53 +415,54 @@ QCoro::Task<void> CallService::_speakVovediGreeting()
 
 QCoro::Task<void> CallService::_speakVovediResponse(QString text)
 {
-    const auto alive = m_alive;
-    if (!m_isCallActive) {
+    const SessionPtr call = _activeCall();
+    if (!call) {
         qCInfo(lcCall).noquote() << QStringLiteral("Call ended, not speaking response");
         co_return;
     }
-    const quint64 call = m_callSerial;
-    m_isSpeaking = true;
+    call->isSpeaking = true;
     co_await _stopListening();
-    if (!*alive || !_isCurrentCall(call))
+    if (!call->isActive)
         co_return;
 
     m_conversationHistory.push_back({text, false});
     m_callState = CallState::speaking;
-    const quint64 utterance = ++m_lastUtterance;
-    m_turnUtterance = utterance;
+    const quint64 utterance = ++call->lastUtterance;
+    call->turnUtterance = utterance;
     notifyListeners();
 
     try {
         const int answer = co_await m_textToSpeech->speak(text);
-        if (!*alive)
+        if (!call->isActive)
             co_return;
         if (answer != 1)
             throw std::runtime_error("text-to-speech answered " + std::to_string(answer));
+        // Interrupted while the voice was still taking the text: nothing is left to wait out.
+        if (call->turnUtterance != utterance)
+            co_return;
         // Tagged with the utterance: an interrupt ends this wait at once, so the turn that
         // follows is not held up by the rest of it.
-        const bool spokenToTheEnd = co_await m_sleeps.sleep(estimatedSpeakingTime(text), utterance);
-        if (!*alive || !spokenToTheEnd)
+        const bool spokenToTheEnd = co_await call->waits.sleep(estimatedSpeakingTime(text), utterance);
+        if (!spokenToTheEnd || !call->isActive)
             co_return;
     } catch (const std::exception &error) {
-        if (!*alive)
+        if (!call->isActive)
             co_return;
         qCWarning(lcCall).noquote() << QStringLiteral("Error speaking response: ")
                         + QString::fromUtf8(error.what());
     }
-    if (_isCurrentCall(call))
-        _onAudioComplete(utterance);
+    _onAudioComplete(call, utterance);
 }
 
-void CallService::_onAudioComplete(quint64 utterance)
+void CallService::_onAudioComplete(const SessionPtr &call, quint64 utterance)
 {
     // Only the utterance that holds the turn may end it: one cut short by an interrupt, or
     // followed by a later one, has lost it.
-    if (utterance != m_turnUtterance)
+    if (utterance != call->turnUtterance)
         return;
-    if (m_callState != CallState::speaking || !m_isCallActive)
+    if (m_callState != CallState::speaking || !call->isActive)
         return;
-    m_isSpeaking = false;
+    call->isSpeaking = false;
     m_callState = CallState::active;
     notifyListeners();
     if (m_callMode == CallMode::realTime)
@@ -462,29 +471,36 @@ void CallService::_onAudioComplete(quint64 utterance)
 
 QCoro::Task<void> CallService::interrupt()
 {
-    const auto alive = m_alive;
-    if (m_callMode != CallMode::realTime || m_callState != CallState::speaking)
+    const SessionPtr call = _activeCall();
+    if (!call || m_callMode != CallMode::realTime || m_callState != CallState::speaking)
         co_return;
-    // The interrupted utterance loses the turn; the step that was waiting out its speaking
-    // time finishes now, which also frees the status path for the user's next words.
-    m_sleeps.cancel(std::exchange(m_turnUtterance, 0));
+    // The interrupted utterance loses the turn at once: its estimate may not end it while
+    // the voice stops.
+    const quint64 interrupted = std::exchange(call->turnUtterance, 0);
     co_await m_textToSpeech->stop();
-    if (!*alive || !m_isCallActive)
+    if (!call->isActive)
         co_return;
-    m_isSpeaking = false;
+    call->isSpeaking = false;
     m_callState = CallState::active;
     notifyListeners();
     qCInfo(lcCall).noquote() << QStringLiteral("Call interrupted by user");
+    // The step waiting out the interrupted utterance's speaking time ends now, which frees
+    // the status path for the user's next words. Only now: when that step is the greeting,
+    // startCall carries on from it into listening, and must find the state already active
+    // rather than have it set back to active over an open microphone.
+    call->waits.cancel(interrupted);
+    if (!call->isActive)
+        co_return;
     co_await _startListening();
 }
 
 QCoro::Task<void> CallService::sendCurrentTranscript()
 {
-    const auto alive = m_alive;
-    co_await _stopListening();
-    if (!*alive)
+    const SessionPtr call = _activeCall();
+    if (!call)
         co_return;
-    if (!co_await m_sleeps.sleep(kResumeDelay) || !*alive)
+    co_await _stopListening();
+    if (!co_await call->waits.sleep(kResumeDelay) || !call->isActive)
         co_return;
     if (!m_currentTranscript.isEmpty())
         co_await _processUserInput();

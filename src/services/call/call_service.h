@@ -6,9 +6,10 @@
 // ends the call. Keeps the call's state, the live text of the current turn, the transcript
 // and the running duration; remembers topics and feelings across calls and keeps a call log.
 //
-// Every step runs on the UI thread; every wait goes through the injected clock. Each
-// continuation checks that its call is still the active one before it acts, so nothing is
-// appended, spoken or restarted once endCall has begun.
+// Every step runs on the UI thread; every wait goes through the injected clock. Each call
+// lives in one record (Session) with its flags, timers and waits; a continuation holds its
+// call's record and acts only while that call is active, so nothing is appended, spoken or
+// restarted once endCall has begun, and nothing of an ended call reaches the next one.
 
 #include "core/observable.h"
 #include "core/sleep_scope.h"
@@ -71,8 +72,8 @@ public:
     [[nodiscard]] QString currentTranscript() const { return m_currentTranscript; }
     [[nodiscard]] const QList<CallMessage> &conversationHistory() const { return m_conversationHistory; }
     [[nodiscard]] const QList<CallHistoryItem> &callHistory() const { return m_callLog.items(); }
-    [[nodiscard]] bool isCallActive() const { return m_isCallActive; }
-    [[nodiscard]] bool isSpeaking() const { return m_isSpeaking; }
+    [[nodiscard]] bool isCallActive() const { return m_call && m_call->isActive; }
+    [[nodiscard]] bool isSpeaking() const { return m_call && m_call->isSpeaking; }
     [[nodiscard]] const QStringList &discussedTopics() const { return m_conversation.discussedTopics; }
     [[nodiscard]] const TextMap &emotionalState() const { return m_conversation.emotionalState; }
     // "Today 9:05" and the like, against the service's clock.
@@ -89,6 +90,35 @@ public:
     QCoro::Task<void> clearCallHistory();
 
 private:
+    // One call, from startCall until endCall begins. The service holds the current one, and
+    // every step of a call holds its own, so a step that resumes after its call ended (or
+    // after the service is gone) finds isActive false and unwinds without touching anything.
+    struct Session {
+        explicit Session(Clock &clock) : waits(clock) { }
+
+        // isCallActive: true from startCall until endCall begins (or the service goes).
+        bool isActive = true;
+        // A companion utterance is being spoken.
+        bool isSpeaking = false;
+        // The recogniser-status path is taking a turn; a second status event must not.
+        bool isProcessing = false;
+        // Numbers the companion's utterances of this call.
+        quint64 lastUtterance = 0;
+        // The utterance whose estimated speaking time ends the companion's turn; 0 once an
+        // interrupt cut it short, so that its end cannot end a later turn.
+        quint64 turnUtterance = 0;
+        std::unique_ptr<Timer> durationTicker;
+        std::unique_ptr<Timer> silenceTimer;
+        // Every wait of the call: connecting, the speaking time, the listening restarts and
+        // the pause of Send.
+        SleepScope waits;
+
+        // Ends the call: clears its flags, stops its timers and resumes every wait with
+        // "cancelled", so the steps waiting on them unwind now rather than act later.
+        void end();
+    };
+    using SessionPtr = std::shared_ptr<Session>;
+
     QCoro::Task<void> _initializeSpeech();
     void _initializeTts();
     void _loadCallHistory();
@@ -104,17 +134,17 @@ private:
     QCoro::Task<void> _resumeListeningAfterSpeech();
     void _startSilenceTimer();
     QCoro::Task<void> _processUserInput();
-    QCoro::Task<void> _processFromStatus();
+    QCoro::Task<void> _processFromStatus(SessionPtr call);
     QCoro::Task<QString> _getAIResponse(QString text);
     QCoro::Task<void> _speakVovediGreeting();
     QCoro::Task<void> _speakVovediResponse(QString text);
-    void _onAudioComplete(quint64 utterance);
+    void _onAudioComplete(const SessionPtr &call, quint64 utterance);
     void _updateConversationTracking(const QString &text);
     QCoro::Task<void> _saveCallHistory();
     QCoro::Task<void> _saveCrossSessionMemory();
 
-    // True while call number `call` is the active one.
-    [[nodiscard]] bool _isCurrentCall(quint64 call) const { return m_isCallActive && call == m_callSerial; }
+    // The current call while it is active, else null.
+    [[nodiscard]] SessionPtr _activeCall() const { return isCallActive() ? m_call : nullptr; }
     void _setTranscript(const QString &text);
 
     PreferenceStore &m_store;
@@ -126,30 +156,22 @@ private:
 
     CallState m_callState = CallState::idle;
     CallMode m_callMode = CallMode::turnBased;
-    bool m_isCallActive = false;
-    bool m_isSpeaking = false;
     bool m_speechEnabled = false;
-    bool m_isProcessing = false;
     QString m_currentTranscript;
     QList<CallMessage> m_conversationHistory;
     std::optional<LocalDateTime> m_callStartTime;
     int m_callDuration = 0;
-    std::unique_ptr<Timer> m_callTimer;
-    std::unique_ptr<Timer> m_silenceTimer;
+    // The latest call; null before the first. Kept after it ended: endCall still reads it.
+    SessionPtr m_call;
 
     CallConversation m_conversation;
     CrossSessionMemory m_memory;
     CallLog m_callLog;
 
-    // Numbers each call, so that a step of an earlier call never acts in a later one.
-    quint64 m_callSerial = 0;
-    // The utterance whose estimated speaking time ends the companion's turn; 0 when an
-    // interrupt cut it short, so that its wait cannot end a later turn.
-    quint64 m_lastUtterance = 0;
-    quint64 m_turnUtterance = 0;
-    // Cleared first thing on destruction; every coroutine holds a copy and checks it after
-    // each wait.
+    // Cleared first thing on destruction; the steps not tied to a call (initialisation, the
+    // winding down of endCall, the recogniser's callbacks) hold a copy and check it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The waits of endCall, which outlive the call they wind down.
     SleepScope m_sleeps;
 };
 

@@ -55,9 +55,10 @@ protected:
     // Places a call and lets the greeting be spoken; the call is then listening.
     void startListeningCall()
     {
+        const auto spokenBefore = tts->spoken.size();
         service->startCall();
         advance(800ms);
-        ASSERT_EQ(tts->spoken.size(), 1);
+        ASSERT_EQ(tts->spoken.size(), spokenBefore + 1);
         advance(speakingTime(tts->spoken.last()));
         ASSERT_EQ(state(), "listening");
     }

@@ -228,6 +228,30 @@ TEST_F(CallServiceTest, InterruptWhileSpeakingListensAtOnceAndTheOldEstimateChan
     EXPECT_EQ(engine->requests.size(), 2);
 }
 
+TEST_F(CallServiceTest, InterruptingTheGreetingGoesToActiveThenListensAndTheNextTurnIsTaken)
+{
+    service->startCall();
+    advance(800ms);
+    ASSERT_EQ(state(), "speaking");
+    QStringList states;
+    QObject::connect(service.get(), &CallService::changed, [&] {
+        if (states.isEmpty() || states.last() != service->callStateText())
+            states.push_back(service->callStateText());
+    });
+    service->interrupt();
+    EXPECT_EQ(states, (QStringList {QStringLiteral("active"), QStringLiteral("listening")}));
+    EXPECT_EQ(recognizer.listenCount, 1);
+
+    // A pause without words restarts the session, and the next words are answered.
+    recognizer.finishSession();
+    advance(100ms);
+    EXPECT_EQ(recognizer.listenCount, 2);
+    userSays(QStringLiteral("are you there"));
+    ASSERT_EQ(engine->requests.size(), 1);
+    EXPECT_EQ(engine->requests.first().message, "are you there");
+    EXPECT_EQ(state(), "speaking");
+}
+
 TEST_F(CallServiceTest, InterruptWhileAReplyIsPreparedStillSpeaksItWhenReady)
 {
     startListeningCall();
@@ -360,6 +384,79 @@ TEST_F(CallServiceTest, EndWhileSpeakingStopsTheVoiceAndTheEstimateRestartsNothi
     advance(speakingTime(tts->spoken.last()) + 1000ms);
     EXPECT_EQ(state(), "idle");
     EXPECT_EQ(recognizer.listenCount, 1);
+}
+
+// Whatever the call was waiting for when it ended, the wait ends with it: nothing of it is left
+// on the clock, and the next call answers its very first turn.
+TEST_F(CallServiceTest, EndingACallEndsEveryWaitOfItAndTheNextCallTakesItsFirstTurn)
+{
+    // 60 words: a reply that holds the turn for 24 s, well into the next call.
+    const QString longReply = QStringLiteral("word ").repeated(59) + QStringLiteral("end");
+    struct Stage {
+        const char *name;
+        std::function<void()> reach;
+    };
+    const Stage stages[] = {
+            {"connecting",
+                    [this] {
+                        service->startCall();
+                        advance(300ms);
+                    }},
+            {"greeting",
+                    [this] {
+                        service->startCall();
+                        advance(1000ms);
+                    }},
+            {"restart pending",
+                    [this] {
+                        startListeningCall();
+                        recognizer.finishSession();
+                    }},
+            {"silence timer running",
+                    [this] {
+                        startListeningCall();
+                        recognizer.hear(QStringLiteral("so"), true);
+                    }},
+            {"long reply spoken",
+                    [&] {
+                        startListeningCall();
+                        engine->reply = longReply;
+                        userSays(QStringLiteral("hello"));
+                        advance(1000ms);
+                    }},
+            {"Send's pause",
+                    [this] {
+                        startListeningCall();
+                        recognizer.hear(QStringLiteral("can you help"));
+                        service->sendCurrentTranscript();
+                    }},
+            {"reply being prepared",
+                    [this] {
+                        startListeningCall();
+                        engine->holdReplies = true;
+                        userSays(QStringLiteral("hello"));
+                    }},
+    };
+    for (const Stage &stage : stages) {
+        SCOPED_TRACE(stage.name);
+        makeService();
+        stage.reach();
+        service->endCall();
+        engine->release();
+        advance(600ms);
+        ASSERT_EQ(state(), "idle");
+        EXPECT_EQ(clock.pendingTimerCount(), 0);
+
+        engine->reply = QStringLiteral("Welcome back.");
+        const auto asked = engine->requests.size();
+        startListeningCall();
+        userSays(QStringLiteral("I am back"));
+        ASSERT_EQ(engine->requests.size(), asked + 1);
+        EXPECT_EQ(engine->requests.last().message, "I am back");
+        EXPECT_EQ(state(), "speaking");
+        service->endCall();
+        advance(600ms);
+    }
 }
 
 TEST_F(CallServiceTest, EndPressedTwiceLogsTheCallOnce)
