@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -41,7 +42,7 @@ ColumnLayout {
         topPadding: 14
         bottomPadding: 14
         placeholderText: root.hint
-        placeholderTextColor: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.45)
+        placeholderTextColor: Theme.faded(root.textColor, 0.45)
         color: root.textColor
         font: Theme.bodyLarge
         maximumLength: root.maximumLength
