@@ -53,7 +53,7 @@ ApplicationWindow {
 
     // The usual way back from a pushed screen.
     Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
+        sequences: ["Alt+Left", "Esc"]
         enabled: pageStack.depth > 1
         onActivated: pageStack.pop()
     }

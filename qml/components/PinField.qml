@@ -71,6 +71,7 @@ ColumnLayout {
         }
 
         ToolButton {
+            id: revealButton
             objectName: "revealButton"
             visible: root.revealable
             anchors.right: parent.right
@@ -79,7 +80,7 @@ ColumnLayout {
             // The open eye while the PIN is shown, the crossed eye while it is hidden.
             property string iconName: root.revealed ? "visibility" : "visibility_off"
             contentItem: Icon {
-                name: parent.iconName
+                name: revealButton.iconName
                 size: 20
                 color: root.labelColor
             }

@@ -15,7 +15,7 @@
 
 namespace vovedi {
 
-class AuthScreenState : public ScreenState {
+class AuthScreenState : public vovedi::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::AuthService *auth READ auth WRITE setAuth NOTIFY viewChanged)

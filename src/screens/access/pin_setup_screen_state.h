@@ -12,7 +12,7 @@
 
 namespace vovedi {
 
-class PinSetupScreenState : public ScreenState {
+class PinSetupScreenState : public vovedi::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::AuthService *auth READ auth WRITE setAuth NOTIFY viewChanged)

@@ -16,7 +16,7 @@
 
 namespace vovedi {
 
-class AiChatScreenState : public ScreenState {
+class AiChatScreenState : public vovedi::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::AiService *aiService READ aiService WRITE setAiService NOTIFY viewChanged)
