@@ -5,22 +5,16 @@
 
 namespace vovedi {
 
-AiChatScreenState::AiChatScreenState(QObject *parent) : QObject(parent)
+AiChatScreenState::AiChatScreenState(QObject *parent) : ScreenState(parent)
 {
 }
 
 void AiChatScreenState::setAiService(AiService *service)
 {
-    if (m_aiService == service)
-        return;
-    if (m_aiService)
-        disconnect(m_aiService, nullptr, this, nullptr);
-    m_aiService = service;
-    m_messages.setService(service);
-    if (service)
-        connect(service, &Observable::changed, this, &AiChatScreenState::chatChanged);
-    Q_EMIT servicesChanged();
-    Q_EMIT chatChanged();
+    // The rows follow the service before the view is read again.
+    if (service != m_aiService)
+        m_messages.setService(service);
+    bindService(m_aiService, service);
 }
 
 void AiChatScreenState::setDraft(const QString &draft)
@@ -65,7 +59,7 @@ QCoro::Task<void> AiChatScreenState::_sendMessage()
         const QString reason = QString::fromUtf8(error.what());
         qCWarning(lcChatScreen).noquote() << QStringLiteral("Error sending message: ") + reason;
         if (self)
-            Q_EMIT message(QStringLiteral("Error: ") + reason, QStringLiteral("error"), 4000);
+            showMessage(QStringLiteral("Error: ") + reason, MessageKind::Error);
     }
 }
 
