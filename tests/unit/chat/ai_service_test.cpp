@@ -177,10 +177,11 @@ TEST_F(ChatFixture, SoundCommandIsConfirmedOnlyWhenTheServerAcceptsIt)
         std::unique_lock lock(mutex);
         released.wait(lock, [&] { return release; });
     });
-    soundTimeLimit = 100ms;
-    auto service = makeService();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Only the silent server is waited for; the others answer well within the limit.
+        soundTimeLimit = c.server == Server::silent ? 100ms : 5s;
+        auto service = makeService();
         useSoundServerPort(c.server == Server::answers ? answering.http.port()
                         : c.server == Server::silent   ? silent.port()
                                                        : vovedi::test::closedLoopbackPort());

@@ -55,8 +55,9 @@ TEST(VovediCli, ChatAnswersEachNonBlankLineAndSharesTheAppsData)
     ASSERT_EQ(replies.size(), 2) << first.out.toStdString();
     EXPECT_TRUE(
             Json::parse(replies[0].toStdString()).at("reply").get<std::string>().starts_with("I am Vovedi,"));
+    // No sound server listens here: the command says so instead of confirming.
     EXPECT_EQ(Json::parse(replies[1].toStdString()).at("reply"),
-            "🌧️ Playing rain sounds through your Pi server");
+            "⚠️ Could not play the sound: Cannot connect to Pi server");
 
     const CliRun second
             = runCli({QStringLiteral("chat"), QStringLiteral("--data-dir"), data.path()}, "I feel anxious\n");
