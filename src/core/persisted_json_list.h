@@ -125,8 +125,8 @@ public:
     // starts the save without waiting; a failure is logged either way.
     QCoro::Task<bool> save(PreferenceStore &store) const
     {
-        return m_saves.track(store.setStringList(m_settings.key, m_texts), m_settings.category,
-                m_settings.saveFailure);
+        return m_saves.track(
+                store.setStringList(m_settings.key, m_texts), m_settings.category, m_settings.saveFailure);
     }
     // add() and save(): one new row in the file.
     QCoro::Task<bool> append(PreferenceStore &store, Record record)

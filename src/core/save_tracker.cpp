@@ -15,8 +15,8 @@ QCoro::Task<bool> SaveTracker::track(
     return waitFor(m_state, std::move(writes), category, std::move(failurePrefix));
 }
 
-QCoro::Task<bool> SaveTracker::waitFor(
-        std::shared_ptr<State> state, std::vector<PendingWrite> writes, Category category, QString failurePrefix)
+QCoro::Task<bool> SaveTracker::waitFor(std::shared_ptr<State> state, std::vector<PendingWrite> writes,
+        Category category, QString failurePrefix)
 {
     // Counted before the first wait: the task runs up to there when it is made.
     ++state->pending;

@@ -44,8 +44,8 @@ private:
         bool failed = false;
         WaitList waiters;
     };
-    static QCoro::Task<bool> waitFor(
-            std::shared_ptr<State> state, std::vector<PendingWrite> writes, Category category, QString failurePrefix);
+    static QCoro::Task<bool> waitFor(std::shared_ptr<State> state, std::vector<PendingWrite> writes,
+            Category category, QString failurePrefix);
 
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };

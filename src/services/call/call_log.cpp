@@ -7,7 +7,7 @@ namespace vovedi {
 
 CallLog::CallLog()
     : m_list({QString::fromLatin1(kStoreKey), ListOrder::newestFirst, KeepOnFailure::recordsBefore, lcCall,
-              QStringLiteral("Error loading call history: "), QStringLiteral("Error saving call history: ")})
+            QStringLiteral("Error loading call history: "), QStringLiteral("Error saving call history: ")})
 {
 }
 

@@ -65,7 +65,8 @@ PersistedJsonList<Note> notesList(ListOrder order, KeepOnFailure keep)
 QStringList quarantined(const QString &file)
 {
     vovedi::sqlite::Connection db(file);
-    vovedi::sqlite::Statement rows(db, "SELECT value FROM quarantined_preferences WHERE key = ?1 ORDER BY id");
+    vovedi::sqlite::Statement rows(
+            db, "SELECT value FROM quarantined_preferences WHERE key = ?1 ORDER BY id");
     rows.bind(1, kKey);
     QStringList values;
     while (rows.step())
@@ -101,8 +102,8 @@ TEST(PersistedJsonList, LoadKeepsWhatTheCallerChoseAndSetsTheStoredValueAside)
     };
     const Case cases[] = {
             {"missing key", std::nullopt, std::nullopt, KeepOnFailure::recordsBefore, {}, false},
-            {"good list", QStringList {one, two, three}, std::nullopt, KeepOnFailure::recordsBefore, {1, 2, 3},
-                    false},
+            {"good list", QStringList {one, two, three}, std::nullopt, KeepOnFailure::recordsBefore,
+                    {1, 2, 3}, false},
             {"bad JSON in the middle, keep before", QStringList {one, QStringLiteral("{\"n\":"), three},
                     std::nullopt, KeepOnFailure::recordsBefore, {1}, true},
             {"bad JSON in the middle, keep nothing", QStringList {one, QStringLiteral("{\"n\":"), three},
@@ -176,7 +177,9 @@ TEST(PersistedJsonList, NewestEndFollowsTheOrderAndAnAppendWritesOneRow)
         ASSERT_TRUE(vovedi::test::run(notes.append(store, {QStringLiteral("appended"), 1001})));
         std::map<qint64, QString> after = listRows(file);
         ASSERT_EQ(after.size(), before.size() + 1);
-        std::erase_if(after, [&](const auto &row) { return before.count(row.first) && before.at(row.first) == row.second; });
+        std::erase_if(after, [&](const auto &row) {
+            return before.count(row.first) && before.at(row.first) == row.second;
+        });
         ASSERT_EQ(after.size(), 1u);
         EXPECT_TRUE(after.begin()->second.contains(QStringLiteral("appended")));
 
