@@ -1,6 +1,9 @@
 #include "app/vovedi_app.h"
 
+#include "screens/screen_state.h"
+
 #include <QLocale>
+#include <QVariant>
 
 namespace vovedi {
 
@@ -17,7 +20,27 @@ VovediApp::VovediApp(AppServices::Foundation foundation) : m_services(std::move(
 bool VovediApp::show()
 {
     m_engine.load(QUrl(QStringLiteral("qrc:/Vovedi/qml/Main.qml")));
-    return !m_engine.rootObjects().isEmpty();
+    if (m_engine.rootObjects().isEmpty())
+        return false;
+    QObject::connect(&m_services.store(), &PreferenceStore::damageNoticed, m_engine.rootObjects().first(),
+            [this] { showDamageNotices(); });
+    showDamageNotices();
+    return true;
+}
+
+void VovediApp::showDamageNotices()
+{
+    const QStringList notices = m_services.store().takeDamageNotices();
+    if (notices.isEmpty() || m_engine.rootObjects().isEmpty())
+        return;
+    QObject *bar = m_engine.rootObjects().first()->findChild<QObject *>(QStringLiteral("messageBar"));
+    if (!bar)
+        return;
+    // The bar's show(text, kind, durationMs, actionText, source).
+    const int kErrorKind = static_cast<int>(ScreenState::MessageKind::Error);
+    QMetaObject::invokeMethod(bar, "show", Q_ARG(QVariant, notices.join(QLatin1Char('\n'))),
+            Q_ARG(QVariant, kErrorKind), Q_ARG(QVariant, 10'000), Q_ARG(QVariant, QString()),
+            Q_ARG(QVariant, QVariant::fromValue<QObject *>(nullptr)));
 }
 
 } // namespace vovedi

@@ -19,6 +19,9 @@ public:
     bool show();
 
 private:
+    // Tells the user, once, about saved data the store found unreadable and kept aside.
+    void showDamageNotices();
+
     AppServices m_services;
     QQmlApplicationEngine m_engine; // after the services: QML lets go of them first
 };
