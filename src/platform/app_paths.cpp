@@ -41,6 +41,11 @@ QString AppPaths::preferencesFile() const
     return dataDir + QStringLiteral("/preferences.sqlite");
 }
 
+QString AppPaths::databaseFile() const
+{
+    return dataDir + QStringLiteral("/rozodo.vo");
+}
+
 bool AppPaths::ensureExist() const
 {
     bool ok = true;

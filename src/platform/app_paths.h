@@ -27,6 +27,8 @@ struct AppPaths {
     [[nodiscard]] static AppPaths fromCommandLine(const QCommandLineParser &parser);
 
     [[nodiscard]] QString preferencesFile() const;
+    // The SQLite database of the journal, "rozodo.vo".
+    [[nodiscard]] QString databaseFile() const;
     // Creates the directories that do not exist yet; false when one cannot be made.
     bool ensureExist() const;
 };

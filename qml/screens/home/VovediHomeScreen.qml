@@ -14,6 +14,7 @@ Page {
 
     // The tabs in their fixed order. Each feature adds its tab here in its place.
     readonly property list<QtObject> tabs: [
+        HomeTab { title: "Vovedi - Journal"; label: "Journal"; icon: "book"; screen: journalTab },
         HomeTab { title: "Vovedi - AI"; label: "AI"; icon: "psychology"; screen: aiChatTab }
     ]
     readonly property HomeTab currentTab: root.tabs[root.currentIndex]
@@ -28,6 +29,7 @@ Page {
         required property Component screen
     }
 
+    Component { id: journalTab; JournalScreen {} }
     Component { id: aiChatTab; AiChatScreen {} }
     Component { id: callScreen; CallScreen {} }
 
