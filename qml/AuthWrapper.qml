@@ -1,27 +1,37 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Vovedi
 
 // The access gate: the home screen once unlocked, the PIN setup on first use, the unlock
-// screen otherwise. Decided again whenever the access flags change. Its message bar serves
-// the screens it shows, so that a message outlives the screen that showed it.
+// screen otherwise. Decided again whenever the access flags change. The messages of the
+// screens it shows go to the window's message bar, so that a message outlives its screen.
 Item {
     id: root
 
     // Anything with the access service's two flags: isAuthenticated and isFirstTime.
     required property QtObject access
-    property Component homeScreen
-    property Component pinSetupScreen
-    property Component unlockScreen
+    // Where the shown screens' messages appear.
+    property MessageBar messageBar: null
+    // Where the home screen pushes the screens of its title bar.
+    property StackView navigator: null
+    // The three screens (tests put stand-ins in their place).
+    property Component homeScreen: Component {
+        VovediHomeScreen { navigator: root.navigator; messageBar: root.messageBar }
+    }
+    property Component pinSetupScreen: Component { PinSetupScreen {} }
+    property Component unlockScreen: Component { AuthScreen {} }
 
+    // The shown screen, when it is one of ours (a ScreenPage).
+    readonly property ScreenPage shownPage: loader.item instanceof ScreenPage ? loader.item : null
     // A screen may hold the gate while it works (the PIN setup between storing the PIN, which
     // ends first use, and unlocking, so that the unlock screen does not flash in between).
-    readonly property bool screenHoldsGate: loader.item !== null && loader.item.holdsGate === true
+    readonly property bool screenHoldsGate: root.shownPage !== null && root.shownPage.holdsGate
     readonly property string shownScreen: root.access.isAuthenticated ? "home"
                                         : (root.access.isFirstTime || root.screenHoldsGate) ? "pinSetup"
                                         : "unlock"
 
-    Loader {
+    ScreenHost {
         id: loader
         objectName: "gateLoader"
         anchors.fill: parent
@@ -29,13 +39,8 @@ Item {
                        : root.shownScreen === "pinSetup" ? root.pinSetupScreen
                        : root.unlockScreen
         onLoaded: {
-            if (loader.item.messageBar !== undefined)
-                loader.item.messageBar = gateMessageBar;
+            if (root.messageBar !== null && root.shownPage !== null)
+                root.messageBar.follow(root.shownPage.screenState);
         }
-    }
-
-    MessageBar {
-        id: gateMessageBar
-        objectName: "gateMessageBar"
     }
 }

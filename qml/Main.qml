@@ -1,18 +1,24 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Vovedi
 
 // The application window: Material look in the provider's theme, with the access gate as
-// the first page of the navigation stack.
+// the first page of the navigation stack and the one message bar of every screen. It opens
+// where it was left (or at a desktop size that fits the screen) and remembers its place.
 ApplicationWindow {
     id: window
 
+    readonly property rect placement: WindowPlacement.initialGeometry()
+
     objectName: "mainWindow"
-    width: 480
-    height: 860
-    minimumWidth: 360
-    minimumHeight: 560
+    x: window.placement.x
+    y: window.placement.y
+    width: window.placement.width
+    height: window.placement.height
+    minimumWidth: WindowPlacement.minimumSize.width
+    minimumHeight: WindowPlacement.minimumSize.height
     visible: true
     title: "Vovedi"
     color: Theme.background
@@ -40,20 +46,25 @@ ApplicationWindow {
         anchors.fill: parent
         initialItem: AuthWrapper {
             access: AuthService
-            homeScreen: Component { VovediHomeScreen { navigator: pageStack } }
-            pinSetupScreen: Component { PinSetupScreen {} }
-            unlockScreen: Component { AuthScreen {} }
+            messageBar: windowBar
+            navigator: pageStack
         }
     }
 
     // The usual way back from a pushed screen.
     Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
+        sequences: ["Alt+Left", "Esc"]
         enabled: pageStack.depth > 1
         onActivated: pageStack.pop()
+    }
+
+    MessageBar {
+        id: windowBar
     }
 
     BiometricPromptDialog {
         prompt: BiometricPrompt
     }
+
+    onClosing: WindowPlacement.remember(Qt.rect(window.x, window.y, window.width, window.height))
 }

@@ -32,7 +32,7 @@ Item {
                 anchors.centerIn: parent
                 name: root.isUser ? "person" : "psychology"
                 size: 20
-                color: "white"
+                color: Theme.onPrimary
             }
         }
 
@@ -47,7 +47,7 @@ Item {
             radius: 16
             color: root.isUser ? Theme.primary : Theme.surface
             border.width: root.isUser ? 0 : 1
-            border.color: Qt.rgba(0, 0, 0, 0.06)
+            border.color: Theme.hairline
 
             Label {
                 id: label
@@ -59,7 +59,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.bodyLarge
-                color: root.isUser ? "white" : Theme.textPrimary
+                color: root.isUser ? Theme.onPrimary : Theme.textPrimary
             }
         }
 

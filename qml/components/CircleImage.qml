@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Vovedi
 
 // An image cut to a circle over a soft shadow, drawn in code so that it also renders without
 // graphics effects.
@@ -7,7 +9,9 @@ Canvas {
 
     property url source
     property real shadowRadius: 16
-    property color shadowColor: Qt.rgba(0, 0, 0, 0.25)
+    property color shadowColor: Theme.shadow
+    // Behind a picture that does not fill the circle.
+    property color backdrop: Theme.onPrimary
     property real fill: 1.2
     readonly property bool ready: isImageLoaded(root.source)
 
@@ -25,7 +29,7 @@ Canvas {
         ctx.shadowBlur = root.shadowRadius;
         ctx.shadowOffsetY = root.shadowRadius / 4;
         ctx.shadowColor = root.shadowColor;
-        ctx.fillStyle = "white";
+        ctx.fillStyle = root.backdrop;
         ctx.beginPath();
         ctx.arc(cx, cy, r, 0, 2 * Math.PI);
         ctx.fill();

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vovedi
 
@@ -48,8 +49,8 @@ Item {
         radius: width / 2
         gradient: Gradient {
             orientation: Gradient.Vertical
-            GradientStop { position: 0.0; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.28) }
-            GradientStop { position: 1.0; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.08) }
+            GradientStop { position: 0.0; color: Theme.faded(Theme.primary, 0.28) }
+            GradientStop { position: 1.0; color: Theme.faded(Theme.primary, 0.08) }
         }
     }
 
@@ -64,7 +65,7 @@ Item {
             anchors.centerIn: parent
             name: "psychology"
             size: parent.width * 0.55
-            color: "white"
+            color: Theme.onPrimary
         }
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // One Material icon by its ligature name ("home", "psychology", "send"...), drawn from the

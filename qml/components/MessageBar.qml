@@ -1,26 +1,35 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Vovedi
 
-// The message bar at the bottom of a screen: one text at a time, shown for a while on a
-// coloured strip (red for errors, green for successes, orange for warnings, the surface
-// colour otherwise), with an optional action button at its end.
+// The window's one message bar: one text at a time at the bottom, shown for a while on a
+// coloured strip (red for errors, green for successes, orange for warnings, neutral
+// otherwise), with an optional action that goes back to the screen state that asked for it.
 Rectangle {
     id: root
 
     property alias text: label.text
-    property string kind: "info"
+    property int kind: ScreenState.Plain
     property string actionText: ""
     property int durationMs: 4000
+    // Whose action the button triggers; cleared when that state goes away.
+    property ScreenState source: null
 
-    // The action button was pressed (the bar closes).
-    signal actionTriggered()
+    // Shows every message of `state` from now on (a screen's state, as the gate and the home
+    // screen hand them over).
+    function follow(state: ScreenState) {
+        if (state === null)
+            return;
+        state.message.connect((text, kind, durationMs, actionText) => root.show(text, kind, durationMs, actionText, state));
+    }
 
-    function show(message, messageKind, durationMs, actionText) {
+    function show(message: string, messageKind: int, durationMs: int, actionText: string, source: ScreenState) {
         label.text = message;
-        root.kind = messageKind || "info";
-        root.actionText = actionText || "";
+        root.kind = messageKind;
+        root.actionText = actionText;
+        root.source = source;
         root.durationMs = durationMs > 0 ? durationMs : 4000;
         hideTimer.interval = root.durationMs;
         hideTimer.restart();
@@ -34,17 +43,17 @@ Rectangle {
 
     objectName: "messageBar"
     visible: false
-    anchors.left: parent ? parent.left : undefined
-    anchors.right: parent ? parent.right : undefined
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    anchors.margins: 12
+    anchors.bottomMargin: 12
+    width: parent ? Math.min(parent.width - 24, Theme.contentMaxWidth) : Theme.contentMaxWidth
     height: Math.max(label.implicitHeight, action.visible ? action.implicitHeight : 0) + 28
     radius: 6
     z: 100
-    color: root.kind === "error" ? Theme.error
-         : root.kind === "success" ? "#10B981"
-         : root.kind === "warning" ? "#FF9800"
-         : (Theme.dark ? "#E5E7EB" : "#323232")
+    color: root.kind === ScreenState.Error ? Theme.error
+         : root.kind === ScreenState.Success ? Theme.success
+         : root.kind === ScreenState.Warning ? Theme.warning
+         : Theme.messageBarBackground
 
     Label {
         id: label
@@ -56,7 +65,7 @@ Rectangle {
         anchors.margins: 14
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
-        color: root.kind === "info" && Theme.dark ? "#1F2937" : "white"
+        color: root.kind === ScreenState.Plain ? Theme.messageBarText : Theme.onPrimary
         font: Theme.bodyMedium
     }
 
@@ -71,8 +80,10 @@ Rectangle {
         flat: true
         Material.foreground: label.color
         onClicked: {
+            const source = root.source;
             root.hide();
-            root.actionTriggered();
+            if (source)
+                source.triggerMessageAction();
         }
     }
 

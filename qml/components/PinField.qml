@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -41,7 +42,7 @@ ColumnLayout {
         topPadding: 14
         bottomPadding: 14
         placeholderText: root.hint
-        placeholderTextColor: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.45)
+        placeholderTextColor: Theme.faded(root.textColor, 0.45)
         color: root.textColor
         font: Theme.bodyLarge
         maximumLength: root.maximumLength
@@ -70,6 +71,7 @@ ColumnLayout {
         }
 
         ToolButton {
+            id: revealButton
             objectName: "revealButton"
             visible: root.revealable
             anchors.right: parent.right
@@ -78,7 +80,7 @@ ColumnLayout {
             // The open eye while the PIN is shown, the crossed eye while it is hidden.
             property string iconName: root.revealed ? "visibility" : "visibility_off"
             contentItem: Icon {
-                name: parent.iconName
+                name: revealButton.iconName
                 size: 20
                 color: root.labelColor
             }

@@ -39,7 +39,7 @@ Drawer {
             wrapMode: Text.Wrap
             text: "Tap any topic to start a conversation"
             font: Theme.bodyMedium
-            color: "#9E9E9E"
+            color: Theme.subtleText
         }
         Flow {
             Layout.fillWidth: true
@@ -67,13 +67,13 @@ Drawer {
             Layout.fillWidth: true
             Layout.topMargin: 8
             highlighted: true
-            Material.accent: "#EC407A"
+            Material.accent: Theme.encouragement
             text: "Get Encouragement"
             contentItem: RowLayout {
                 spacing: 8
                 Item { Layout.fillWidth: true }
-                Icon { name: "favorite"; size: 20; color: "white" }
-                Label { text: "Get Encouragement"; color: "white"; font: Theme.titleMedium }
+                Icon { name: "favorite"; size: 20; color: Theme.onPrimary }
+                Label { text: "Get Encouragement"; color: Theme.onPrimary; font: Theme.titleMedium }
                 Item { Layout.fillWidth: true }
             }
             onClicked: root.encouragementChosen()

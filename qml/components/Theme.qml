@@ -1,4 +1,5 @@
 pragma Singleton
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vovedi
 
@@ -28,6 +29,33 @@ QtObject {
     property color inputFocusedBorder: current.inputFocusedBorder
     property color inputLabel: current.inputLabel
     property color inputHint: current.inputHint
+    property color messageBarBackground: current.messageBarBackground
+    property color messageBarText: current.messageBarText
+    property color navigationShadow: current.navigationShadow
+
+    // The same in both looks, so not animated.
+    readonly property color onPrimary: current.onPrimary
+    readonly property color subtleText: current.subtleText
+    readonly property color success: current.success
+    readonly property color warning: current.warning
+    readonly property color info: current.info
+    readonly property color attention: current.attention
+    readonly property color neutral: current.neutral
+    readonly property color encouragement: current.encouragement
+    readonly property color shadow: current.shadow
+    readonly property color hairline: current.hairline
+    // The PIN setup's fixed night look.
+    readonly property color nightBackground: current.nightBackground
+    readonly property color nightSurface: current.nightSurface
+    readonly property color nightBorder: current.nightBorder
+    readonly property color nightAccent: current.nightAccent
+    readonly property color nightAccentDeep: current.nightAccentDeep
+    readonly property color onNightAccent: current.onNightAccent
+    readonly property color nightText: current.nightText
+    readonly property color nightMuted: current.nightMuted
+
+    // Reading columns and forms stay this wide at most, centred on a wide window.
+    readonly property int contentMaxWidth: current.contentMaxWidth
 
     Behavior on primary { ColorAnimation { duration: theme.changeDuration } }
     Behavior on secondary { ColorAnimation { duration: theme.changeDuration } }
@@ -47,6 +75,14 @@ QtObject {
     Behavior on inputFocusedBorder { ColorAnimation { duration: theme.changeDuration } }
     Behavior on inputLabel { ColorAnimation { duration: theme.changeDuration } }
     Behavior on inputHint { ColorAnimation { duration: theme.changeDuration } }
+    Behavior on messageBarBackground { ColorAnimation { duration: theme.changeDuration } }
+    Behavior on messageBarText { ColorAnimation { duration: theme.changeDuration } }
+    Behavior on navigationShadow { ColorAnimation { duration: theme.changeDuration } }
+
+    // The colour at another opacity, for washes and outlines made from a token.
+    function faded(base: color, alpha: real): color {
+        return Qt.rgba(base.r, base.g, base.b, alpha);
+    }
 
     readonly property real cardRadius: current.cardRadius
     readonly property int cardElevation: current.cardElevation

@@ -1,6 +1,7 @@
 #include "app/app_services.h"
 
 #include "app/startup.h"
+#include "app/window_placement.h"
 #include "core/logging.h"
 #include "platform/desktop_text_to_speech.h"
 #include "platform/http_client.h"
@@ -73,6 +74,13 @@ HttpClient &AppServices::http()
     if (!m_http)
         m_http = std::make_unique<HttpClient>();
     return *m_http;
+}
+
+WindowPlacement &AppServices::windowPlacement()
+{
+    if (!m_windowPlacement)
+        m_windowPlacement = std::make_unique<WindowPlacement>(*m_store);
+    return *m_windowPlacement;
 }
 
 void AppServices::registerServices()

@@ -2,7 +2,7 @@
 
 // The application's wiring: the stores, the clock, the random source and the registry of
 // long-lived services, built in one place and handed to whoever needs them. The QML engine
-// reaches the same instances through the singletons of qml_services.h.
+// reaches the same instances through the singletons of qml_singletons.h.
 
 #include "app/service_registry.h"
 #include "core/clock.h"
@@ -33,6 +33,7 @@ namespace vovedi {
 
 class LearningAiService;
 class LocalAiService;
+class WindowPlacement;
 class HttpClient;
 
 // The desktop's speech: pocketsphinx on the default microphone, and flite through QtTextToSpeech.
@@ -85,6 +86,8 @@ public:
     [[nodiscard]] LocalAiService &localAi();
     // The one HTTP client of the outside services, built on first use.
     [[nodiscard]] HttpClient &http();
+    // Where the window opens and what it remembers of its place, built on first use.
+    [[nodiscard]] WindowPlacement &windowPlacement();
 
     // The guarded start-up block: the database, then the access service.
     QCoro::Task<void> initialize();
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<LearningAiService> m_learningAi;
     std::unique_ptr<LocalAiService> m_localAi;
     std::unique_ptr<HttpClient> m_http;
+    std::unique_ptr<WindowPlacement> m_windowPlacement;
     // Before the registry: the call service listens through it until it is disposed.
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::function<std::unique_ptr<TextToSpeech>()> m_makeTextToSpeech;

@@ -81,6 +81,28 @@ ThemeData AppTheme::build(const Palette &p, bool dark)
     t.inputLabel = p.textSecondary;
     t.inputHint = withOpacity(p.textSecondary, 0.7);
 
+    t.onPrimary = Qt::white;
+    t.subtleText = QColor::fromRgba(0xFF9E9E9E);
+    t.success = QColor::fromRgba(0xFF10B981);
+    t.warning = QColor::fromRgba(0xFFFF9800);
+    t.info = QColor::fromRgba(0xFF3B82F6);
+    t.attention = QColor::fromRgba(0xFFF59E0B);
+    t.neutral = QColor::fromRgba(0xFF9CA3AF);
+    t.encouragement = QColor::fromRgba(0xFFEC407A);
+    t.messageBarBackground = dark ? QColor::fromRgba(0xFFE5E7EB) : QColor::fromRgba(0xFF323232);
+    t.messageBarText = dark ? QColor::fromRgba(0xFF1F2937) : QColor(Qt::white);
+    t.shadow = QColor::fromRgbF(0, 0, 0, 0.25f);
+    t.hairline = QColor::fromRgbF(0, 0, 0, 0.06f);
+    t.navigationShadow = QColor::fromRgbF(0, 0, 0, dark ? 0.35f : 0.08f);
+    t.nightBackground = QColor::fromRgba(0xFF0B0F14);
+    t.nightSurface = QColor::fromRgba(0xFF161B22);
+    t.nightBorder = QColor::fromRgba(0xFF30363D);
+    t.nightAccent = QColor::fromRgba(0xFF00E5FF);
+    t.nightAccentDeep = QColor::fromRgba(0xFF2962FF);
+    t.onNightAccent = Qt::black;
+    t.nightText = QColor::fromRgba(0xFFF5F7FA);
+    t.nightMuted = QColor::fromRgba(0xFF9AA4AF);
+
     t.headlineLarge = style(32, QFont::Bold, p.textPrimary);
     t.headlineMedium = style(24, QFont::Bold, p.textPrimary);
     t.headlineSmall = style(20, QFont::DemiBold, p.textPrimary);

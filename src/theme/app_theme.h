@@ -66,6 +66,28 @@ class ThemeData {
     Q_PROPERTY(qreal inputRadius MEMBER inputRadius)
     Q_PROPERTY(QColor inputLabel MEMBER inputLabel)
     Q_PROPERTY(QColor inputHint MEMBER inputHint)
+    Q_PROPERTY(QColor onPrimary MEMBER onPrimary)
+    Q_PROPERTY(QColor subtleText MEMBER subtleText)
+    Q_PROPERTY(QColor success MEMBER success)
+    Q_PROPERTY(QColor warning MEMBER warning)
+    Q_PROPERTY(QColor info MEMBER info)
+    Q_PROPERTY(QColor attention MEMBER attention)
+    Q_PROPERTY(QColor neutral MEMBER neutral)
+    Q_PROPERTY(QColor encouragement MEMBER encouragement)
+    Q_PROPERTY(QColor messageBarBackground MEMBER messageBarBackground)
+    Q_PROPERTY(QColor messageBarText MEMBER messageBarText)
+    Q_PROPERTY(QColor shadow MEMBER shadow)
+    Q_PROPERTY(QColor hairline MEMBER hairline)
+    Q_PROPERTY(QColor navigationShadow MEMBER navigationShadow)
+    Q_PROPERTY(QColor nightBackground MEMBER nightBackground)
+    Q_PROPERTY(QColor nightSurface MEMBER nightSurface)
+    Q_PROPERTY(QColor nightBorder MEMBER nightBorder)
+    Q_PROPERTY(QColor nightAccent MEMBER nightAccent)
+    Q_PROPERTY(QColor nightAccentDeep MEMBER nightAccentDeep)
+    Q_PROPERTY(QColor onNightAccent MEMBER onNightAccent)
+    Q_PROPERTY(QColor nightText MEMBER nightText)
+    Q_PROPERTY(QColor nightMuted MEMBER nightMuted)
+    Q_PROPERTY(int contentMaxWidth MEMBER contentMaxWidth)
     Q_PROPERTY(vovedi::TextStyle headlineLarge MEMBER headlineLarge)
     Q_PROPERTY(vovedi::TextStyle headlineMedium MEMBER headlineMedium)
     Q_PROPERTY(vovedi::TextStyle headlineSmall MEMBER headlineSmall)
@@ -91,6 +113,17 @@ public:
     qreal dividerThickness = 1;
     QColor inputFill, inputBorder, inputFocusedBorder, inputLabel, inputHint;
     qreal inputRadius = 8;
+    // Beyond the palette: what screens draw on coloured fills, the status colours of the
+    // message bar and the call, the shades and shadows, and the PIN setup's fixed night look
+    // (the same in both themes).
+    QColor onPrimary, subtleText;
+    QColor success, warning, info, attention, neutral, encouragement;
+    QColor messageBarBackground, messageBarText;
+    QColor shadow, hairline, navigationShadow;
+    QColor nightBackground, nightSurface, nightBorder, nightAccent, nightAccentDeep, onNightAccent, nightText,
+            nightMuted;
+    // Reading columns and forms stay this wide at most on a wide window, centred.
+    int contentMaxWidth = 720;
     // Text theme
     TextStyle headlineLarge, headlineMedium, headlineSmall, titleLarge, titleMedium, titleSmall, bodyLarge,
             bodyMedium, bodySmall;

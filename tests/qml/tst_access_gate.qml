@@ -62,13 +62,13 @@ TestCase {
         mouseClick(findChild(window, "logoutButton"));
         const dialog = findChild(window, "logoutDialog");
         tryCompare(dialog, "opened", true);
-        mouseClick(findChild(window, "logoutCancel"));
+        mouseClick(findChild(window, "logoutDialogCancel"));
         tryCompare(dialog, "visible", false);
         compare(shown(window).objectName, "homeScreen");
 
         mouseClick(findChild(window, "logoutButton"));
         tryCompare(dialog, "opened", true);
-        mouseClick(findChild(window, "logoutConfirm"));
+        mouseClick(findChild(window, "logoutDialogConfirm"));
         tryVerify(() => shown(window).objectName === "authScreen", 5000, "authScreen shown");
 
         // A fingerprint prompt opens the window's dialog; Cancel ends it.
@@ -80,7 +80,7 @@ TestCase {
         tryCompare(prompt, "opened", true);
         compare(findChild(window, "biometricPromptHint").text, "Touch the fingerprint reader");
         mouseClick(findChild(window, "biometricPromptCancel"));
-        tryCompare(findChild(window, "gateMessageBar"), "text", "Biometric authentication cancelled");
+        tryCompare(findChild(window, "messageBar"), "text", "Biometric authentication cancelled");
         tryCompare(prompt, "visible", false);
         compare(shown(window).objectName, "authScreen");
 

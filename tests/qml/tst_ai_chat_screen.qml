@@ -19,6 +19,10 @@ TestCase {
         }
     }
 
+    function init() {
+        testCase.width = 480;
+    }
+
     function openScreen() {
         AiService.clearChatHistory();
         const screen = createTemporaryObject(screenComponent, testCase);
@@ -142,13 +146,13 @@ TestCase {
         const dialog = findChild(screen, "clearChatDialog");
         mouseClick(findChild(screen, "clearChatButton"));
         tryCompare(dialog, "opened", true);
-        mouseClick(findChild(dialog, "clearChatCancel"));
+        mouseClick(findChild(dialog, "clearChatDialogCancel"));
         tryCompare(dialog, "visible", false);
         compare(AiService.messageCount, 2);
 
         mouseClick(findChild(screen, "clearChatButton"));
         tryCompare(dialog, "opened", true);
-        mouseClick(findChild(dialog, "clearChatConfirm"));
+        mouseClick(findChild(dialog, "clearChatDialogConfirm"));
         tryCompare(dialog, "visible", false);
         compare(AiService.messageCount, 0);
         verify(findChild(screen, "welcomeView").visible);
@@ -164,5 +168,35 @@ TestCase {
         }
         verify(list.contentHeight > list.height);
         tryVerify(() => list.atYEnd, 2000, "scrolled to the newest reply");
+    }
+
+    // Narrow as half a laptop screen, or wide as a monitor: the conversation and the input
+    // keep a reading width in the middle, and nothing leaves the screen.
+    function test_keepsAReadingWidthAtAnyWindowWidth_data() {
+        return [
+            { tag: "360 px", width: 360 },
+            { tag: "1400 px", width: 1400 },
+        ];
+    }
+
+    function test_keepsAReadingWidthAtAnyWindowWidth(row) {
+        testCase.width = row.width;
+        const screen = openScreen();
+        typeInto(screen, "hello");
+        mouseClick(findChild(screen, "sendButton"));
+        waitForReply();
+        const column = Math.min(row.width, Theme.contentMaxWidth);
+        const list = findChild(screen, "messageList");
+        compare(list.width, column);
+        compare(list.mapToItem(screen, 0, 0).x, (row.width - column) / 2);
+        const send = findChild(screen, "sendButton");
+        const sendRight = send.mapToItem(screen, send.width, 0).x;
+        verify(sendRight <= (row.width + column) / 2, "send button inside the column: " + sendRight);
+        const input = findChild(screen, "messageInput");
+        verify(input.width >= 200, "room to type: " + input.width);
+        for (const bubble of itemsNamed(list.contentItem, "companionBubble")) {
+            const right = bubble.mapToItem(screen, bubble.width, 0).x;
+            verify(right <= (row.width + column) / 2, "reply inside the column: " + right);
+        }
     }
 }

@@ -18,6 +18,9 @@ TestCase {
 
     SignalSpy { id: messages; signalName: "message" }
 
+    // The window's bar, following each new screen as the gate does.
+    MessageBar { id: windowBar }
+
     function initTestCase() {
         TestPlatform.setPin("2468");
         tryCompare(AuthService, "isFirstTime", false);
@@ -40,6 +43,8 @@ TestCase {
         const screen = createTemporaryObject(screenComponent, testCase);
         const state = findChild(screen, "authScreenState");
         messages.target = state;
+        windowBar.hide();
+        windowBar.follow(screen.screenState);
         tryCompare(state, "probeDone", true);
         return screen;
     }
@@ -53,7 +58,7 @@ TestCase {
         return field;
     }
 
-    function bar(screen) { return findChild(screen, "messageBar"); }
+    function bar(screen) { return windowBar; }
 
     function test_shortPinAsksForFourDigitsWithoutAnAttempt() {
         const screen = showScreen();
@@ -141,9 +146,9 @@ TestCase {
         TestPlatform.biometrics.outcome = "error:UserCancel";
         mouseClick(findChild(screen, "biometricButton"));
         tryCompare(bar(screen), "text", "Biometric authentication cancelled");
-        compare(bar(screen).kind, "info");
+        compare(bar(screen).kind, ScreenState.Plain);
         compare(messages.signalArguments[0][2], 2000);
-        compare(findChild(screen, "messageBarAction").visible, false);
+        compare(findChild(windowBar, "messageBarAction").visible, false);
     }
 
     function test_lockedOutSensorWarnsOnOrangeWithUsePin() {
@@ -152,9 +157,9 @@ TestCase {
         TestPlatform.biometrics.outcome = "error:LockedOut";
         mouseClick(findChild(screen, "biometricButton"));
         tryCompare(bar(screen), "text", "Biometric authentication is locked. Please unlock your device first.");
-        compare(bar(screen).kind, "warning");
+        compare(bar(screen).kind, ScreenState.Warning);
         verify(Qt.colorEqual(bar(screen).color, "#FF9800"));
-        const action = findChild(screen, "messageBarAction");
+        const action = findChild(windowBar, "messageBarAction");
         compare(action.text, "Use PIN");
         field.forceActiveFocus();
         mouseClick(action);

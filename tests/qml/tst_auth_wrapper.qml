@@ -6,6 +6,7 @@ TestCase {
     id: testCase
     name: "AuthWrapper"
     when: windowShown
+    visible: true
     width: 400
     height: 600
 
@@ -19,6 +20,29 @@ TestCase {
     Component { id: home; Item { objectName: "home" } }
     Component { id: setup; Item { objectName: "pinSetup" } }
     Component { id: unlock; Item { objectName: "unlock" } }
+
+    MessageBar { id: windowBar }
+
+    // An unlock screen of ours: its state reports through the gate's bar.
+    Component {
+        id: reportingUnlock
+        ScreenPage {
+            objectName: "unlock"
+            screenState: AuthScreenState { auth: AuthService }
+        }
+    }
+
+    Component {
+        id: reportingGate
+        AuthWrapper {
+            anchors.fill: parent
+            access: flags
+            messageBar: windowBar
+            homeScreen: home
+            pinSetupScreen: setup
+            unlockScreen: reportingUnlock
+        }
+    }
 
     Component {
         id: gateComponent
@@ -62,5 +86,16 @@ TestCase {
         flags.isFirstTime = false;
         flags.isAuthenticated = false;       // logout
         compare(shownItem(gate), "unlock");
+    }
+
+    function test_theShownScreensMessagesReachTheBar() {
+        flags.isAuthenticated = false;
+        flags.isFirstTime = false;
+        const gate = createTemporaryObject(reportingGate, testCase);
+        compare(gate.shownPage.objectName, "unlock");
+        gate.shownPage.screenState.submitPin("12");
+        compare(windowBar.visible, true);
+        compare(windowBar.text, "PIN must be at least 4 digits");
+        compare(windowBar.kind, ScreenState.Plain);
     }
 }

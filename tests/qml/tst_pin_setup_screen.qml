@@ -17,6 +17,9 @@ TestCase {
     }
 
     SignalSpy { id: messages; signalName: "message" }
+
+    // The window's bar, following each new screen as the gate does.
+    MessageBar { id: windowBar }
     SignalSpy { id: finished; signalName: "finished" }
 
     function init() {
@@ -34,6 +37,8 @@ TestCase {
         const screen = createTemporaryObject(screenComponent, testCase);
         const state = findChild(screen, "pinSetupScreenState");
         messages.target = state;
+        windowBar.hide();
+        windowBar.follow(screen.screenState);
         finished.target = state;
         return screen;
     }
@@ -47,7 +52,7 @@ TestCase {
         return field;
     }
 
-    function bar(screen) { return findChild(screen, "messageBar"); }
+    function bar(screen) { return windowBar; }
 
     function test_checksComeBeforeAnythingIsStored_data() {
         return [
@@ -63,7 +68,7 @@ TestCase {
         type(screen, "confirmField", row.confirmation);
         mouseClick(findChild(screen, "setupButton"));
         compare(bar(screen).text, row.message);
-        compare(bar(screen).kind, "error");
+        compare(bar(screen).kind, ScreenState.Error);
         verify(Qt.colorEqual(bar(screen).color, Theme.error));
         compare(messages.signalArguments[0][2], 4000);
         compare(AuthService.isFirstTime, true);
@@ -130,7 +135,7 @@ TestCase {
         TestPlatform.secureStore.release();
         tryCompare(AuthService, "isAuthenticated", true);
         tryCompare(bar(screen), "text", "Fingerprint enabled successfully!");
-        compare(bar(screen).kind, "success");
+        compare(bar(screen).kind, ScreenState.Success);
         compare(messages.signalArguments[0][2], 2000);
         compare(AuthService.isBiometricEnabled, true);
         compare(AuthService.isFirstTime, false);

@@ -7,30 +7,23 @@ import Vovedi
 
 // The unlock screen: PIN entry and, where the device offers biometrics, a biometric button.
 // It never navigates: once the access service unlocks, the gate shows the home screen.
-Item {
+ScreenPage {
     id: root
 
-    // Where messages appear; the gate hands its own bar over so that they outlive the screen.
-    property MessageBar messageBar: ownMessageBar
-
     objectName: "authScreen"
+    screenState: authState
 
     AuthScreenState {
-        id: screenState
+        id: authState
         objectName: "authScreenState"
         auth: AuthService
         clock: AppClock
-        onMessage: (text, kind, durationMs, actionText) => root.messageBar.show(text, kind, durationMs, actionText)
         onClearPinRequested: pinField.text = ""
-    }
-
-    Connections {
-        target: root.messageBar
         // "Use PIN": no field keeps the focus.
-        function onActionTriggered() { focusSink.forceActiveFocus(); }
+        onMessageActionTriggered: focusSink.forceActiveFocus()
     }
 
-    Component.onCompleted: Qt.callLater(screenState.start)
+    Component.onCompleted: Qt.callLater(authState.start)
 
     Item {
         id: focusSink
@@ -45,8 +38,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.10) }
-            GradientStop { position: 1; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.05) }
+            GradientStop { position: 0; color: Theme.faded(Theme.primary, 0.10) }
+            GradientStop { position: 1; color: Theme.faded(Theme.primary, 0.05) }
         }
     }
 
@@ -96,7 +89,7 @@ Item {
                 label: "Enter PIN"
                 hint: "Enter your PIN"
                 iconName: "lock"
-                onAccepted: screenState.submitPin(pinField.text)
+                onAccepted: authState.submitPin(pinField.text)
             }
 
             Button {
@@ -104,7 +97,7 @@ Item {
                 objectName: "unlockButton"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
-                enabled: !screenState.busy
+                enabled: !authState.busy
                 text: "Unlock"
                 // A plain filled shape: the raised button's shadow breaks up across a button this wide.
                 background: Rectangle {
@@ -116,9 +109,9 @@ Item {
                     implicitHeight: 24
                     Label {
                         anchors.centerIn: parent
-                        visible: !screenState.busy
+                        visible: !authState.busy
                         text: unlockButton.text
-                        color: "white"
+                        color: Theme.onPrimary
                         font.pixelSize: 16
                         font.bold: true
                     }
@@ -128,18 +121,18 @@ Item {
                         width: 24
                         height: 24
                         padding: 0
-                        visible: screenState.busy
+                        visible: authState.busy
                         running: visible
-                        Material.accent: "white"
+                        Material.accent: Theme.onPrimary
                     }
                 }
-                onClicked: screenState.submitPin(pinField.text)
+                onClicked: authState.submitPin(pinField.text)
             }
 
             ColumnLayout {
                 objectName: "biometricSection"
                 Layout.fillWidth: true
-                visible: screenState.biometricSectionVisible
+                visible: authState.biometricSectionVisible
                 spacing: 16
 
                 RowLayout {
@@ -157,8 +150,8 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 52
                     flat: true
-                    enabled: !screenState.busy
-                    text: screenState.biometricButtonText
+                    enabled: !authState.busy
+                    text: authState.biometricButtonText
                     background: Rectangle {
                         radius: Theme.inputRadius
                         color: "transparent"
@@ -170,7 +163,7 @@ Item {
                         Item { Layout.fillWidth: true }
                         Icon {
                             objectName: "biometricIcon"
-                            name: screenState.biometricIcon
+                            name: authState.biometricIcon
                             size: 22
                             color: Theme.primary
                         }
@@ -182,7 +175,7 @@ Item {
                         }
                         Item { Layout.fillWidth: true }
                     }
-                    onClicked: screenState.startBiometric()
+                    onClicked: authState.startBiometric()
                 }
             }
 
@@ -195,9 +188,5 @@ Item {
                 font: Theme.bodySmall
             }
         }
-    }
-
-    MessageBar {
-        id: ownMessageBar
     }
 }

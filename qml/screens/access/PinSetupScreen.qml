@@ -7,30 +7,28 @@ import Vovedi
 
 // The first screen of a new installation: choose a PIN, type it twice, optionally switch on
 // biometric unlock. Always dark, whatever the theme.
-Item {
+ScreenPage {
     id: root
 
-    // Where messages appear; the gate hands its own bar over so that they outlive the screen.
-    property MessageBar messageBar: ownMessageBar
-    readonly property alias busy: screenState.busy
-    // Keeps the gate on this screen until the setup has finished.
-    readonly property bool holdsGate: screenState.busy
+    readonly property alias busy: setupState.busy
 
     // The fixed dark look.
-    readonly property color backgroundColor: "#0B0F14"
-    readonly property color fieldFill: "#161B22"
-    readonly property color fieldBorder: "#30363D"
-    readonly property color accent: "#00E5FF"
-    readonly property color textColor: "#F5F7FA"
-    readonly property color mutedColor: "#9AA4AF"
+    readonly property color backgroundColor: Theme.nightBackground
+    readonly property color fieldFill: Theme.nightSurface
+    readonly property color fieldBorder: Theme.nightBorder
+    readonly property color accent: Theme.nightAccent
+    readonly property color textColor: Theme.nightText
+    readonly property color mutedColor: Theme.nightMuted
 
     objectName: "pinSetupScreen"
+    screenState: setupState
+    // Keeps the gate on this screen until the setup has finished.
+    holdsGate: setupState.busy
 
     PinSetupScreenState {
-        id: screenState
+        id: setupState
         objectName: "pinSetupScreenState"
         auth: AuthService
-        onMessage: (text, kind, durationMs, actionText) => root.messageBar.show(text, kind, durationMs, actionText)
     }
 
     Rectangle {
@@ -59,8 +57,8 @@ Item {
                     const ctx = getContext("2d");
                     ctx.reset();
                     const gradient = ctx.createLinearGradient(0, 0, width, height);
-                    gradient.addColorStop(0, "#00E5FF");
-                    gradient.addColorStop(1, "#2962FF");
+                    gradient.addColorStop(0, Theme.nightAccent);
+                    gradient.addColorStop(1, Theme.nightAccentDeep);
                     ctx.fillStyle = gradient;
                     ctx.beginPath();
                     ctx.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI);
@@ -69,7 +67,7 @@ Item {
                 Label {
                     anchors.centerIn: parent
                     text: "V"
-                    color: "white"
+                    color: Theme.onPrimary
                     font.pixelSize: 44
                     font.bold: true
                 }
@@ -122,14 +120,14 @@ Item {
                 fillColor: root.fieldFill
                 borderColor: root.fieldBorder
                 focusedBorderColor: root.accent
-                onAccepted: screenState.setup(pinField.text, confirmField.text)
+                onAccepted: setupState.setup(pinField.text, confirmField.text)
             }
 
             Rectangle {
                 objectName: "biometricSection"
                 Layout.fillWidth: true
                 Layout.preferredHeight: biometricRow.implicitHeight + 24
-                visible: screenState.biometricSectionVisible
+                visible: setupState.biometricSectionVisible
                 radius: 12
                 color: root.fieldFill
 
@@ -142,7 +140,7 @@ Item {
 
                     Icon {
                         objectName: "biometricIcon"
-                        name: screenState.biometricIcon
+                        name: setupState.biometricIcon
                         size: 28
                         color: root.accent
                     }
@@ -151,14 +149,14 @@ Item {
                         spacing: 2
                         Label {
                             objectName: "biometricTitle"
-                            text: screenState.biometricTitle
+                            text: setupState.biometricTitle
                             color: root.textColor
                             font.pixelSize: 16
                             font.bold: true
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: screenState.biometricSubtitle
+                            text: setupState.biometricSubtitle
                             color: root.mutedColor
                             font.pixelSize: 13
                             wrapMode: Text.Wrap
@@ -166,9 +164,9 @@ Item {
                     }
                     Switch {
                         objectName: "biometricSwitch"
-                        checked: screenState.biometricWish
+                        checked: setupState.biometricWish
                         Material.accent: root.accent
-                        onToggled: screenState.biometricWish = checked
+                        onToggled: setupState.biometricWish = checked
                     }
                 }
             }
@@ -179,7 +177,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 54
                 Layout.topMargin: 8
-                enabled: !screenState.busy
+                enabled: !setupState.busy
                 text: "Setup PIN"
                 background: Rectangle {
                     radius: 12
@@ -189,9 +187,9 @@ Item {
                     implicitHeight: 24
                     Label {
                         anchors.centerIn: parent
-                        visible: !screenState.busy
+                        visible: !setupState.busy
                         text: setupButton.text
-                        color: "black"
+                        color: Theme.onNightAccent
                         font.pixelSize: 16
                         font.bold: true
                     }
@@ -201,21 +199,21 @@ Item {
                         width: 24
                         height: 24
                         padding: 0
-                        visible: screenState.busy
+                        visible: setupState.busy
                         running: visible
-                        Material.accent: "black"
+                        Material.accent: Theme.onNightAccent
                     }
                 }
-                onClicked: screenState.setup(pinField.text, confirmField.text)
+                onClicked: setupState.setup(pinField.text, confirmField.text)
             }
 
             Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: infoRow.implicitHeight + 24
                 radius: 12
-                color: Qt.rgba(0, 0.9, 1, 0.08)
+                color: Theme.faded(root.accent, 0.08)
                 border.width: 1
-                border.color: Qt.rgba(0, 0.9, 1, 0.3)
+                border.color: Theme.faded(root.accent, 0.3)
 
                 RowLayout {
                     id: infoRow
@@ -237,9 +235,5 @@ Item {
                 }
             }
         }
-    }
-
-    MessageBar {
-        id: ownMessageBar
     }
 }

@@ -6,19 +6,20 @@ import QtQuick.Layouts
 import Vovedi
 
 // The chat with the companion: the conversation, the input area, the quick-topics sheet and
-// the clear-chat dialog.
-Page {
+// the clear-chat dialog. On a wide window the conversation and the input keep a reading width.
+ScreenPage {
     id: root
 
     objectName: "aiChatScreen"
+    screenState: chat
     background: Rectangle { color: Theme.background }
 
     AiChatScreenState {
         id: chat
+        objectName: "aiChatScreenState"
         aiService: AiService
         offlineEngine: LocalAiService
         onScrollToBottomRequested: scroller.scrollToEnd()
-        onMessage: (text, kind, durationMs) => messageBar.show(text, kind, durationMs)
     }
 
     header: ToolBar {
@@ -83,7 +84,7 @@ Page {
                     wrapMode: Text.Wrap
                     text: "Your personal AI assistant for any topic"
                     font: Theme.bodyLarge
-                    color: "#9E9E9E"
+                    color: Theme.subtleText
                 }
                 Button {
                     objectName: "exploreTopicsButton"
@@ -95,8 +96,8 @@ Page {
                     icon.source: ""
                     contentItem: RowLayout {
                         spacing: 8
-                        Icon { name: "explore"; size: 20; color: "white" }
-                        Label { text: "Explore Topics"; color: "white"; font: Theme.titleMedium }
+                        Icon { name: "explore"; size: 20; color: Theme.onPrimary }
+                        Label { text: "Explore Topics"; color: Theme.onPrimary; font: Theme.titleMedium }
                     }
                     onClicked: topicsSheet.open()
                 }
@@ -105,7 +106,10 @@ Page {
             ListView {
                 id: messageList
                 objectName: "messageList"
-                anchors.fill: parent
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, Theme.contentMaxWidth)
                 visible: chat.hasMessages
                 clip: true
                 topMargin: 12
@@ -156,8 +160,11 @@ Page {
 
             RowLayout {
                 id: inputRow
-                anchors.fill: parent
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 anchors.margins: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 20, Theme.contentMaxWidth)
                 spacing: 8
 
                 ScrollView {
@@ -198,7 +205,7 @@ Page {
                     objectName: "sendButton"
                     enabled: !chat.isLoading
                     Material.background: Theme.primary
-                    contentItem: Icon { name: "send"; size: 22; color: "white" }
+                    contentItem: Icon { name: "send"; size: 22; color: Theme.onPrimary }
                     ToolTip.visible: hovered
                     ToolTip.text: "Send"
                     Accessible.name: "Send"
@@ -223,35 +230,12 @@ Page {
         }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: clearDialog
         objectName: "clearChatDialog"
-        anchors.centerIn: parent
-        modal: true
         title: "Clear Chat"
-        Label {
-            text: "Are you sure you want to clear the chat history?"
-            wrapMode: Text.Wrap
-            width: Math.min(root.width - 96, 360)
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "clearChatCancel"
-                text: "Cancel"
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "clearChatConfirm"
-                text: "Clear"
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
-        onAccepted: chat.clearChat()
-    }
-
-    MessageBar {
-        id: messageBar
+        text: "Are you sure you want to clear the chat history?"
+        confirmText: "Clear"
+        onConfirmed: chat.clearChat()
     }
 }

@@ -1,16 +1,29 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vovedi
 
 // The main screen once unlocked: the title bar with the global actions, the feature tabs kept
-// alive side by side, and the bottom navigation between them.
-Page {
+// alive side by side, and the bottom navigation between them. It hands the states of its tabs
+// and of the screens it pushes to the window's message bar.
+ScreenPage {
     id: root
 
     // Where the title bar's screens are pushed (the application's navigation stack).
     property StackView navigator
+    // Where the messages of the tabs and the pushed screens appear.
+    property MessageBar messageBar: null
     property int currentIndex: 0
+
+    // Pushes a screen on the navigation stack; its messages go to the window's bar.
+    function open(screen: Component) {
+        if (root.navigator === null)
+            return;
+        const page = root.navigator.push(screen);
+        if (page instanceof ScreenPage && root.messageBar !== null)
+            root.messageBar.follow(page.screenState);
+    }
 
     // The tabs in their fixed order. Each feature adds its tab here in its place.
     readonly property list<QtObject> tabs: [
@@ -59,7 +72,7 @@ Page {
                 objectName: "callButton"
                 iconName: "call"
                 tip: "Call Vovedi"
-                onClicked: if (root.navigator) root.navigator.push(callScreen)
+                onClicked: root.open(callScreen)
             }
             TitleAction {
                 objectName: "logoutButton"
@@ -92,9 +105,15 @@ Page {
 
         Repeater {
             model: root.tabs
-            delegate: Loader {
+            delegate: ScreenHost {
+                id: tabLoader
                 required property HomeTab modelData
-                sourceComponent: modelData.screen
+                sourceComponent: tabLoader.modelData.screen
+                onLoaded: {
+                    const page = tabLoader.item;
+                    if (page instanceof ScreenPage && root.messageBar !== null)
+                        root.messageBar.follow(page.screenState);
+                }
             }
         }
     }
@@ -110,12 +129,15 @@ Page {
             height: 6
             gradient: Gradient {
                 GradientStop { position: 0.0; color: "transparent" }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, Theme.dark ? 0.35 : 0.08) }
+                GradientStop { position: 1.0; color: Theme.navigationShadow }
             }
         }
 
         RowLayout {
-            anchors.fill: parent
+            // On a wide window the items stay together in the middle.
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width, Theme.contentMaxWidth)
+            height: parent.height
             spacing: 0
 
             Repeater {
@@ -154,33 +176,12 @@ Page {
         }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: logoutDialog
         objectName: "logoutDialog"
-        anchors.centerIn: parent
-        modal: true
         title: "Logout"
-
-        Label {
-            text: "Are you sure you want to logout?"
-            wrapMode: Text.Wrap
-        }
-
-        footer: DialogButtonBox {
-            Button {
-                objectName: "logoutCancel"
-                text: "Cancel"
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "logoutConfirm"
-                text: "Logout"
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
-
-        onAccepted: AuthService.logout()
+        text: "Are you sure you want to logout?"
+        confirmText: "Logout"
+        onConfirmed: AuthService.logout()
     }
 }

@@ -2,7 +2,7 @@
 
 namespace vovedi {
 
-AuthScreenState::AuthScreenState(QObject *parent) : QObject(parent)
+AuthScreenState::AuthScreenState(QObject *parent) : ScreenState(parent)
 {
 }
 
@@ -10,13 +10,7 @@ AuthScreenState::~AuthScreenState() = default;
 
 void AuthScreenState::setAuth(AuthService *auth)
 {
-    if (auth == m_auth)
-        return;
-    disconnect(m_authConnection);
-    m_auth = auth;
-    if (m_auth)
-        m_authConnection = connect(m_auth, &Observable::changed, this, &AuthScreenState::viewChanged);
-    Q_EMIT viewChanged();
+    bindService(m_auth, auth);
 }
 
 void AuthScreenState::setClock(ScreenClock *clock)
@@ -97,7 +91,7 @@ QCoro::Task<void> AuthScreenState::_pinAttempt(QString pin)
         co_return;
     // Setup stores 4 to 6 characters and the PIN change 4 or more: any length from 4 unlocks.
     if (pin.size() < kMinimumPinLength) {
-        Q_EMIT message(QStringLiteral("PIN must be at least 4 digits"), QStringLiteral("info"), 4000, {});
+        showMessage(QStringLiteral("PIN must be at least 4 digits"));
         co_return;
     }
     setBusy(true);
@@ -106,7 +100,7 @@ QCoro::Task<void> AuthScreenState::_pinAttempt(QString pin)
         co_return;
     setBusy(false);
     if (!unlocked) {
-        Q_EMIT message(QStringLiteral("Invalid PIN"), QStringLiteral("info"), 4000, {});
+        showMessage(QStringLiteral("Invalid PIN"));
         Q_EMIT clearPinRequested();
     }
 }
@@ -124,10 +118,10 @@ QCoro::Task<void> AuthScreenState::_biometricAttempt()
     if (unlocked)
         co_return;
     if (const std::optional<QString> &error = m_auth->lastBiometricError())
-        Q_EMIT message(*error, QStringLiteral("warning"), 4000, QStringLiteral("Use PIN"));
+        showMessage(*error, MessageKind::Warning, kMessageDuration, QStringLiteral("Use PIN"));
     else
-        Q_EMIT message(
-                QStringLiteral("Biometric authentication cancelled"), QStringLiteral("info"), 2000, {});
+        showMessage(QStringLiteral("Biometric authentication cancelled"), MessageKind::Plain,
+                std::chrono::milliseconds(2000));
 }
 
 } // namespace vovedi

@@ -4,6 +4,7 @@
 // and the automatic biometric prompt shortly after the screen appears.
 
 #include "screens/screen_clock.h"
+#include "screens/screen_state.h"
 #include "services/access/auth_service.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@
 
 namespace vovedi {
 
-class AuthScreenState : public QObject {
+class AuthScreenState : public vovedi::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::AuthService *auth READ auth WRITE setAuth NOTIFY viewChanged)
@@ -50,9 +51,6 @@ public:
     Q_INVOKABLE void startBiometric();
 
 Q_SIGNALS:
-    void viewChanged();
-    // kind: "info", "error", "success" or "warning"; actionText names the bar's action, if any.
-    void message(const QString &text, const QString &kind, int durationMs, const QString &actionText);
     void clearPinRequested();
 
 private:
@@ -63,7 +61,6 @@ private:
 
     QPointer<AuthService> m_auth;
     QPointer<ScreenClock> m_clock;
-    QMetaObject::Connection m_authConnection;
     bool m_busy = false;
     bool m_probeDone = false;
     std::unique_ptr<Timer> m_autoPrompt;

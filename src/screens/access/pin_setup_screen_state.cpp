@@ -4,24 +4,19 @@
 
 namespace vovedi {
 
-PinSetupScreenState::PinSetupScreenState(QObject *parent) : QObject(parent)
+PinSetupScreenState::PinSetupScreenState(QObject *parent) : ScreenState(parent)
 {
 }
 
 void PinSetupScreenState::setAuth(AuthService *auth)
 {
-    if (auth == m_auth)
-        return;
-    disconnect(m_authConnection);
-    m_auth = auth;
-    if (m_auth) {
-        m_authConnection = connect(m_auth, &Observable::changed, this, [this] {
-            Q_EMIT viewChanged();
-            _afterSectionBuilt();
-        });
-        _afterSectionBuilt();
-    }
-    Q_EMIT viewChanged();
+    bindService(m_auth, auth);
+}
+
+void PinSetupScreenState::serviceChanged()
+{
+    ScreenState::serviceChanged();
+    _afterSectionBuilt();
 }
 
 void PinSetupScreenState::setBusy(bool busy)
@@ -91,11 +86,11 @@ QCoro::Task<void> PinSetupScreenState::_setup(QString pin, QString confirmation)
     if (!auth || m_busy)
         co_return;
     if (pin.size() < kMinimumPinLength) {
-        Q_EMIT message(QStringLiteral("PIN must be at least 4 digits"), QStringLiteral("error"), 4000, {});
+        showMessage(QStringLiteral("PIN must be at least 4 digits"), MessageKind::Error);
         co_return;
     }
     if (confirmation != pin) {
-        Q_EMIT message(QStringLiteral("PINs do not match"), QStringLiteral("error"), 4000, {});
+        showMessage(QStringLiteral("PINs do not match"), MessageKind::Error);
         co_return;
     }
     setBusy(true);
@@ -107,8 +102,8 @@ QCoro::Task<void> PinSetupScreenState::_setup(QString pin, QString confirmation)
         if (self && m_biometricWish && auth->isBiometricAvailable()) {
             const bool enabled = co_await auth->enableBiometric();
             if (enabled && self && auth)
-                Q_EMIT message(auth->getBiometricTypeString() + QStringLiteral(" enabled successfully!"),
-                        QStringLiteral("success"), 2000, {});
+                showMessage(auth->getBiometricTypeString() + QStringLiteral(" enabled successfully!"),
+                        MessageKind::Success, std::chrono::milliseconds(2000));
         }
         if (auth)
             co_await auth->authenticateWithPin(pin);
@@ -116,8 +111,8 @@ QCoro::Task<void> PinSetupScreenState::_setup(QString pin, QString confirmation)
             Q_EMIT finished();
     } catch (const std::exception &error) {
         if (self)
-            Q_EMIT message(QStringLiteral("Failed to setup PIN: ") + QString::fromUtf8(error.what()),
-                    QStringLiteral("error"), 4000, {});
+            showMessage(QStringLiteral("Failed to setup PIN: ") + QString::fromUtf8(error.what()),
+                    MessageKind::Error);
     }
     if (self)
         setBusy(false);

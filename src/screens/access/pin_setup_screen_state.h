@@ -3,6 +3,7 @@
 // The PIN setup screen's state: the checks of the two fields, the optional biometric wish and
 // the setup itself (store the PIN, switch biometrics on, unlock).
 
+#include "screens/screen_state.h"
 #include "services/access/auth_service.h"
 
 #include <QObject>
@@ -11,7 +12,7 @@
 
 namespace vovedi {
 
-class PinSetupScreenState : public QObject {
+class PinSetupScreenState : public vovedi::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::AuthService *auth READ auth WRITE setAuth NOTIFY viewChanged)
@@ -40,10 +41,11 @@ public:
     Q_INVOKABLE void setup(const QString &pin, const QString &confirmation);
 
 Q_SIGNALS:
-    void viewChanged();
-    void message(const QString &text, const QString &kind, int durationMs, const QString &actionText);
     // The PIN is set and the user unlocked: the gate shows the home screen.
     void finished();
+
+protected:
+    void serviceChanged() override;
 
 private:
     QCoro::Task<void> _setup(QString pin, QString confirmation);
@@ -51,7 +53,6 @@ private:
     void setBusy(bool busy);
 
     QPointer<AuthService> m_auth;
-    QMetaObject::Connection m_authConnection;
     bool m_busy = false;
     bool m_biometricWish = false;
 };

@@ -9,22 +9,16 @@ Q_LOGGING_CATEGORY(lcChatScreen, "vovedi.chatscreen")
 
 namespace vovedi {
 
-AiChatScreenState::AiChatScreenState(QObject *parent) : QObject(parent)
+AiChatScreenState::AiChatScreenState(QObject *parent) : ScreenState(parent)
 {
 }
 
 void AiChatScreenState::setAiService(AiService *service)
 {
-    if (m_aiService == service)
-        return;
-    if (m_aiService)
-        disconnect(m_aiService, nullptr, this, nullptr);
-    m_aiService = service;
-    m_messages.setService(service);
-    if (service)
-        connect(service, &Observable::changed, this, &AiChatScreenState::chatChanged);
-    Q_EMIT servicesChanged();
-    Q_EMIT chatChanged();
+    // The rows follow the service before the view is read again.
+    if (service != m_aiService)
+        m_messages.setService(service);
+    bindService(m_aiService, service);
 }
 
 void AiChatScreenState::setOfflineEngine(LocalAiService *engine)
@@ -32,7 +26,7 @@ void AiChatScreenState::setOfflineEngine(LocalAiService *engine)
     if (m_offlineEngine == engine)
         return;
     m_offlineEngine = engine;
-    Q_EMIT servicesChanged();
+    Q_EMIT offlineEngineChanged();
 }
 
 void AiChatScreenState::setDraft(const QString &draft)
@@ -77,7 +71,7 @@ QCoro::Task<void> AiChatScreenState::_sendMessage()
         const QString reason = QString::fromUtf8(error.what());
         qCWarning(lcChatScreen).noquote() << QStringLiteral("Error sending message: ") + reason;
         if (self)
-            Q_EMIT message(QStringLiteral("Error: ") + reason, QStringLiteral("error"), 4000);
+            showMessage(QStringLiteral("Error: ") + reason, MessageKind::Error);
     }
 }
 

@@ -5,6 +5,7 @@
 // conversation comes from the chat service.
 
 #include "screens/chat/chat_messages_model.h"
+#include "screens/screen_state.h"
 #include "services/chat/ai_service.h"
 #include "services/companion/local_ai_service.h"
 
@@ -15,16 +16,16 @@
 
 namespace vovedi {
 
-class AiChatScreenState : public QObject {
+class AiChatScreenState : public vovedi::ScreenState {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(vovedi::AiService *aiService READ aiService WRITE setAiService NOTIFY servicesChanged)
+    Q_PROPERTY(vovedi::AiService *aiService READ aiService WRITE setAiService NOTIFY viewChanged)
     Q_PROPERTY(vovedi::LocalAiService *offlineEngine READ offlineEngine WRITE setOfflineEngine NOTIFY
-                    servicesChanged)
+                    offlineEngineChanged)
     Q_PROPERTY(QAbstractListModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY chatChanged)
-    Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY chatChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY viewChanged)
+    Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY viewChanged)
 public:
     explicit AiChatScreenState(QObject *parent = nullptr);
 
@@ -47,12 +48,10 @@ public:
     Q_INVOKABLE void clearChat();
 
 Q_SIGNALS:
-    void servicesChanged();
+    void offlineEngineChanged();
     void draftChanged();
-    void chatChanged();
     // After a reply has been appended: the view animates to its end.
     void scrollToBottomRequested();
-    void message(const QString &text, const QString &kind, int durationMs);
 
 private:
     QCoro::Task<void> _sendMessage();

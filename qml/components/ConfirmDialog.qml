@@ -1,0 +1,50 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Vovedi
+
+// Asks before something that cannot be undone: a title, a question and two actions. The
+// buttons are named after the dialog (objectName + "Confirm" / "Cancel") for tests.
+Dialog {
+    id: root
+
+    property string text
+    property string confirmText: "OK"
+    property string cancelText: "Cancel"
+
+    // The confirming action was chosen; the dialog closes.
+    signal confirmed()
+    // Cancel, Escape or a click beside the dialog; it closes.
+    signal cancelled()
+
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onAccepted: root.confirmed()
+    onRejected: root.cancelled()
+
+    Label {
+        objectName: root.objectName + "Text"
+        width: Math.min(360, (root.parent ? root.parent.width : 400) - 96)
+        text: root.text
+        wrapMode: Text.Wrap
+        font: Theme.bodyLarge
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: root.objectName + "Cancel"
+            text: root.cancelText
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            objectName: root.objectName + "Confirm"
+            text: root.confirmText
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}
