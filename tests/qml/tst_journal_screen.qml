@@ -220,7 +220,7 @@ TestCase {
         openCardMenu(screen, cards(screen)[0], "deleteEntryItem");
         const confirm = findChild(screen, "deleteDialog");
         tryCompare(confirm, "opened", true);
-        mouseClick(findChild(confirm, "deleteCancel"));
+        mouseClick(findChild(confirm, "deleteEntryCancel"));
         tryCompare(confirm, "visible", false);
 
         compare(TestPlatform.journalEntryTitles(), ["Keep"]);
@@ -236,7 +236,7 @@ TestCase {
         const confirm = findChild(screen, "deleteDialog");
         tryCompare(confirm, "opened", true);
         compare(confirm.title, "Delete Entry");
-        mouseClick(findChild(confirm, "deleteConfirm"));
+        mouseClick(findChild(confirm, "deleteEntryConfirm"));
         tryCompare(confirm, "visible", false);
         compare(lastMessage()[0], "Journal entry deleted!");
         tryVerify(() => findChild(screen, "emptyView").visible);
@@ -255,7 +255,7 @@ TestCase {
         mouseClick(findChild(editor, "editorSubmit"));
         tryVerify(() => messages.count > 0 && lastMessage()[0] !== "Journal entry saved!");
         compare(lastMessage()[0], "Could not save the journal entry: disk is full");
-        compare(lastMessage()[1], "error");
+        compare(lastMessage()[1], ScreenState.Error);
         compare(lastMessage()[2], 4000);
         verify(editor.visible);
         compare(findChild(editor, "titleField").text, "Unsaved");
@@ -278,10 +278,10 @@ TestCase {
         openCardMenu(screen, cards(screen)[0], "deleteEntryItem");
         const confirm = findChild(screen, "deleteDialog");
         tryCompare(confirm, "opened", true);
-        mouseClick(findChild(confirm, "deleteConfirm"));
+        mouseClick(findChild(confirm, "deleteEntryConfirm"));
         tryVerify(() => lastMessage()[0] === "Could not delete the journal entry: disk is full");
         verify(confirm.visible);
-        mouseClick(findChild(confirm, "deleteCancel"));
+        mouseClick(findChild(confirm, "deleteEntryCancel"));
         tryCompare(confirm, "visible", false);
 
         compare(cardTitles(screen), ["Stored"]);

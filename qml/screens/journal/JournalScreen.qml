@@ -7,10 +7,11 @@ import Vovedi
 
 // The journal: the entries newest first, one entry in full, and the dialogs that write, edit
 // and delete them. A tab of the home screen, and a page of its own when pushed.
-Page {
+ScreenPage {
     id: root
 
     objectName: "journalScreen"
+    screenState: journal
     background: Rectangle { color: Theme.background }
 
     JournalScreenState {
@@ -22,7 +23,6 @@ Page {
             editor.close();
             deleteDialog.close();
         }
-        onMessage: (text, kind, durationMs) => messageBar.show(text, kind, durationMs)
     }
 
     header: ToolBar {
@@ -515,7 +515,7 @@ Page {
     }
 
     // Asks before an entry is deleted; stays open until the delete has been written.
-    Dialog {
+    ConfirmDialog {
         id: deleteDialog
         objectName: "deleteDialog"
 
@@ -526,39 +526,29 @@ Page {
             deleteDialog.open();
         }
 
-        anchors.centerIn: parent
-        width: Math.min(root.width - 48, 400)
-        modal: true
         title: "Delete Entry"
+        text: "Are you sure you want to delete this journal entry?"
+        confirmText: "Delete"
         closePolicy: journal.writing ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-        Label {
-            width: deleteDialog.availableWidth
-            text: "Are you sure you want to delete this journal entry?"
-            wrapMode: Text.Wrap
-            font: Theme.bodyLarge
-        }
-
+        // Delete waits for the write instead of closing at once; the state closes the dialog.
+        // Named apart from the buttons of the footer this one replaces.
         footer: DialogButtonBox {
             enabled: !journal.writing
             Button {
-                objectName: "deleteCancel"
+                objectName: "deleteEntryCancel"
                 text: "Cancel"
                 flat: true
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
-                objectName: "deleteConfirm"
-                text: "Delete"
+                objectName: "deleteEntryConfirm"
+                text: deleteDialog.confirmText
                 flat: true
                 Material.foreground: Theme.error
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
                 onClicked: journal.deleteEntry(deleteDialog.entryId)
             }
         }
-    }
-
-    MessageBar {
-        id: messageBar
     }
 }

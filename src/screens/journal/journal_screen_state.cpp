@@ -4,21 +4,19 @@
 
 namespace vovedi {
 
-JournalScreenState::JournalScreenState(QObject *parent) : QObject(parent)
+JournalScreenState::JournalScreenState(QObject *parent) : ScreenState(parent)
 {
 }
 
 void JournalScreenState::setDatabase(DatabaseService *database)
 {
-    if (m_database == database)
-        return;
-    if (m_database)
-        disconnect(m_database, nullptr, this, nullptr);
-    m_database = database;
+    if (bindService(m_database, database))
+        Q_EMIT servicesChanged();
+}
+
+void JournalScreenState::serviceChanged()
+{
     // Every change of the database is read again, so the list shows what the table holds.
-    if (database)
-        connect(database, &Observable::changed, this, [this] { _loadEntries(); });
-    Q_EMIT servicesChanged();
     _loadEntries();
 }
 
@@ -228,7 +226,7 @@ void JournalScreenState::failWrite(const QString &prefix, const std::exception &
     const QString reason = QString::fromUtf8(error.what());
     qCWarning(lcJournal).noquote() << prefix + reason;
     setWriting(false);
-    showMessage(prefix + reason, QStringLiteral("error"));
+    showMessage(prefix + reason, MessageKind::Error);
 }
 
 void JournalScreenState::setView(View view, const QString &errorText)
@@ -238,11 +236,6 @@ void JournalScreenState::setView(View view, const QString &errorText)
     m_view = view;
     m_errorText = errorText;
     Q_EMIT viewChanged();
-}
-
-void JournalScreenState::showMessage(const QString &text, const QString &kind)
-{
-    Q_EMIT message(text, kind, 4000);
 }
 
 void JournalScreenState::setWriting(bool writing)

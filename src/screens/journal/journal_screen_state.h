@@ -7,6 +7,7 @@
 
 #include "screens/journal/journal_entries_model.h"
 #include "screens/screen_clock.h"
+#include "screens/screen_state.h"
 #include "services/journal/database_service.h"
 
 #include <QCoroTask>
@@ -17,7 +18,7 @@
 
 namespace vovedi {
 
-class JournalScreenState : public QObject {
+class JournalScreenState : public ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::DatabaseService *database READ database WRITE setDatabase NOTIFY servicesChanged)
@@ -85,9 +86,10 @@ Q_SIGNALS:
     void writingChanged();
     // The dialog that started the write may close.
     void dialogCloseRequested();
-    void viewChanged();
-    // One outcome for the message bar: kind "info" or "error".
-    void message(const QString &text, const QString &kind, int durationMs);
+
+protected:
+    // The database changed (or another was bound): the entries are read again.
+    void serviceChanged() override;
 
 private:
     QCoro::Task<void> _loadEntries();
@@ -96,7 +98,6 @@ private:
     QCoro::Task<void> _delete(qint64 id);
     void setView(View view, const QString &errorText = {});
     void setWriting(bool writing);
-    void showMessage(const QString &text, const QString &kind = QStringLiteral("info"));
     void finishWrite(const QString &successText);
     void failWrite(const QString &prefix, const std::exception &error);
 
