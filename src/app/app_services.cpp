@@ -12,6 +12,7 @@
 #include "services/companion/learning_ai_service.h"
 #include "services/companion/local_ai_service.h"
 #include "services/chat/pi_service.h"
+#include "services/journal/database_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -51,6 +52,7 @@ AppServices::AppServices(Foundation foundation)
         qCWarning(lcApp).noquote() << QStringLiteral("Could not create the data directories under ")
                         + m_paths.dataDir;
     m_store = std::make_unique<PreferenceStore>(m_paths.preferencesFile());
+    m_database = std::make_unique<DatabaseFile>(m_paths.databaseFile());
     registerServices();
 }
 
@@ -89,6 +91,7 @@ void AppServices::registerServices()
         return std::make_unique<AuthService>(
                 *m_secureStore, *m_biometrics, *m_permissions, PinHasher(m_pinHashLimits));
     });
+    m_registry.add<DatabaseService>([this] { return std::make_unique<DatabaseService>(*m_database); });
     m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
     m_registry.add<AiService>([this] {
         return std::make_unique<AiService>(AiService::Dependencies {
@@ -105,6 +108,7 @@ QCoro::Task<void> AppServices::initialize()
 {
     // Built before the co_await: g++ 12 cannot keep a braced list alive across it.
     std::vector<StartupStep> steps;
+    steps.emplace_back([this] { return DatabaseService::initialize(*m_database); });
     steps.emplace_back([this] { return AuthService::initialize(*m_biometrics); });
     co_await runGuardedStartup(std::move(steps));
 }

@@ -19,6 +19,7 @@
 #include "platform/text_to_speech.h"
 #include "screens/screen_clock.h"
 #include "services/access/pin_hasher.h"
+#include "services/journal/database_file.h"
 
 #include <QCoroTask>
 
@@ -67,6 +68,8 @@ public:
 
     [[nodiscard]] const AppPaths &paths() const { return m_paths; }
     [[nodiscard]] PreferenceStore &store() { return *m_store; }
+    // The journal's database file, shared by every DatabaseService of these services.
+    [[nodiscard]] DatabaseFile &database() { return *m_database; }
     [[nodiscard]] Clock &clock() { return *m_clock; }
     [[nodiscard]] RandomSource &random() { return *m_random; }
     [[nodiscard]] SpeechRecognizer &speechRecognizer() { return *m_speechRecognizer; }
@@ -101,6 +104,8 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<RandomSource> m_random;
     std::unique_ptr<PreferenceStore> m_store;
+    // Before the registry: its thread finishes the services' writes after they are gone.
+    std::unique_ptr<DatabaseFile> m_database;
     std::unique_ptr<SecureStore> m_secureStore;
     std::unique_ptr<BiometricAuthenticator> m_biometrics;
     std::unique_ptr<PermissionService> m_permissions;

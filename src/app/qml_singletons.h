@@ -13,6 +13,7 @@
 #include "services/chat/ai_service.h"
 #include "services/chat/pi_service.h"
 #include "services/companion/local_ai_service.h"
+#include "services/journal/database_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -52,6 +53,7 @@ template<typename Part> Part *handOver(Part &part)
 // The registry's services, in its order.
 VOVEDI_QML_SERVICE(ThemeProvider)
 VOVEDI_QML_SERVICE(AuthService)
+VOVEDI_QML_SERVICE(DatabaseService)
 VOVEDI_QML_SERVICE(PiService)
 VOVEDI_QML_SERVICE(AiService)
 VOVEDI_QML_SERVICE(CallService)

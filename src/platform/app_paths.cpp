@@ -48,6 +48,11 @@ QString AppPaths::recordingsDir() const
     return documentsDir + QStringLiteral("/recordings");
 }
 
+QString AppPaths::databaseFile() const
+{
+    return dataDir + QStringLiteral("/rozodo.vo");
+}
+
 bool AppPaths::ensureExist() const
 {
     bool ok = true;

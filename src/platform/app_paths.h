@@ -29,6 +29,9 @@ struct AppPaths {
     [[nodiscard]] QString preferencesFile() const;
     // The voice memos' recordings, beneath the documents directory.
     [[nodiscard]] QString recordingsDir() const;
+
+    // The SQLite database of the journal, "rozodo.vo".
+    [[nodiscard]] QString databaseFile() const;
     // Creates the directories that do not exist yet; false when one cannot be made.
     bool ensureExist() const;
     // Makes the data directory and the recordings directory, with all they hold, readable by

@@ -1,9 +1,11 @@
 #include "qml_test_platform.h"
 
 #include "services/access/auth_service.h"
+#include "services/journal/database_file.h"
 
 #include "fake_speech.h"
 
+#include <QCoroTask>
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
@@ -78,6 +80,71 @@ void QmlTestPlatform::enableBiometric()
 void QmlTestPlatform::refreshBiometrics()
 {
     m_services->get<AuthService>().refreshBiometricAvailability();
+}
+
+} // namespace vovedi::test
+
+namespace vovedi::test {
+namespace {
+
+// QCoro::waitFor copies what it waits for; a database job is awaited where it stands.
+template<typename T> QCoro::Task<T> finished(DatabaseJob<T> job)
+{
+    co_return co_await std::move(job);
+}
+
+int denyJournalReads(void *, int action, const char *table, const char *, const char *, const char *)
+{
+    return action == SQLITE_READ && table && std::string_view(table) == "journal_entries" ? SQLITE_DENY
+                                                                                           : SQLITE_OK;
+}
+
+} // namespace
+
+void QmlTestPlatform::resetJournal()
+{
+    QCoro::waitFor(finished(m_services->database().submit([](sqlite::Connection &db) {
+        sqlite3_set_authorizer(db.handle(), nullptr, nullptr);
+        for (const char *trigger : {"insert", "update", "delete"})
+            db.execute(std::string("DROP TRIGGER IF EXISTS temp.fail_journal_") + trigger);
+        db.execute("DELETE FROM journal_entries");
+        return true;
+    })));
+}
+
+void QmlTestPlatform::failJournalWrites(const QString &reason)
+{
+    const std::string message = QString(reason).replace(QLatin1Char('\''), QStringLiteral("''")).toStdString();
+    QCoro::waitFor(finished(m_services->database().submit([message](sqlite::Connection &db) {
+        for (const char *trigger : {"insert", "update", "delete"})
+            db.execute(std::string("CREATE TEMP TRIGGER fail_journal_") + trigger + " BEFORE " + trigger
+                    + " ON main.journal_entries BEGIN SELECT RAISE(ABORT, '" + message + "'); END");
+        return true;
+    })));
+}
+
+void QmlTestPlatform::failJournalReads()
+{
+    QCoro::waitFor(finished(m_services->database().submit([](sqlite::Connection &db) {
+        sqlite3_set_authorizer(db.handle(), denyJournalReads, nullptr);
+        return true;
+    })));
+}
+
+int QmlTestPlatform::journalEntryCount()
+{
+    return static_cast<int>(journalEntryTitles().size());
+}
+
+QStringList QmlTestPlatform::journalEntryTitles()
+{
+    return QCoro::waitFor(finished(m_services->database().submit([](sqlite::Connection &db) {
+        sqlite::Statement rows(db, "SELECT title FROM journal_entries ORDER BY id");
+        QStringList titles;
+        while (rows.step())
+            titles.push_back(rows.columnText(0));
+        return titles;
+    })));
 }
 
 } // namespace vovedi::test

@@ -44,6 +44,16 @@ public:
     Q_INVOKABLE void enableBiometric();
     // Probes the biometrics again (after a test changed what the fake reports).
     Q_INVOKABLE void refreshBiometrics();
+    // Empties the journal's table behind the database service's back and ends every fault
+    // set by the two below.
+    Q_INVOKABLE void resetJournal();
+    // Every later insert, update and delete of a journal entry fails with `reason`.
+    Q_INVOKABLE void failJournalWrites(const QString &reason);
+    // Every later read of the journal fails, as SQLite refuses an unauthorised read.
+    Q_INVOKABLE void failJournalReads();
+    // What the journal's table holds, read around the database service.
+    Q_INVOKABLE int journalEntryCount();
+    Q_INVOKABLE QStringList journalEntryTitles();
 
 private:
     AppServices *m_services = nullptr;

@@ -27,6 +27,7 @@ ScreenPage {
 
     // The tabs in their fixed order. Each feature adds its tab here in its place.
     readonly property list<QtObject> tabs: [
+        HomeTab { title: "Vovedi - Journal"; label: "Journal"; icon: "book"; screen: journalTab },
         HomeTab { title: "Vovedi - AI"; label: "AI"; icon: "psychology"; screen: aiChatTab }
     ]
     readonly property HomeTab currentTab: root.tabs[root.currentIndex]
@@ -41,6 +42,7 @@ ScreenPage {
         required property Component screen
     }
 
+    Component { id: journalTab; JournalScreen {} }
     Component { id: aiChatTab; AiChatScreen {} }
     Component { id: callScreen; CallScreen {} }
 
