@@ -209,7 +209,7 @@ ScreenPage {
 
     // One entry in the list. Inline components cannot see this file's ids: what a card
     // asks for goes out through its signals.
-    component EntryCard: Pane {
+    component EntryCard: Rectangle {
         id: card
 
         signal openRequested()
@@ -224,18 +224,18 @@ ScreenPage {
         required property string createdDate
         required property string createdDateTime
 
-        objectName: "entryCard"
-        padding: 16
-        background: Rectangle {
-            radius: Theme.cardRadius
-            color: Theme.surface
-            border.width: 1
-            border.color: Theme.divider
-        }
+        readonly property real padding: 16
 
-        contentItem: Item {
-            implicitWidth: cardColumn.implicitWidth
-            implicitHeight: cardColumn.implicitHeight
+        objectName: "entryCard"
+        implicitHeight: cardColumn.implicitHeight + 2 * card.padding
+        radius: Theme.cardRadius
+        color: Theme.surface
+        border.width: 1
+        border.color: Theme.divider
+
+        Item {
+            anchors.fill: parent
+            anchors.margins: card.padding
 
             // The whole card opens the entry; the menu button above it takes its own clicks.
             MouseArea {

@@ -18,7 +18,7 @@
 
 namespace vovedi {
 
-class JournalScreenState : public ScreenState {
+class JournalScreenState : public vovedi::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::DatabaseService *database READ database WRITE setDatabase NOTIFY servicesChanged)
