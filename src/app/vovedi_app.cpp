@@ -3,7 +3,6 @@
 #include "screens/screen_state.h"
 
 #include <QLocale>
-#include <QVariant>
 
 namespace vovedi {
 
@@ -38,9 +37,9 @@ void VovediApp::showDamageNotices()
         return;
     // The bar's show(text, kind, durationMs, actionText, source).
     const int kErrorKind = static_cast<int>(ScreenState::MessageKind::Error);
-    QMetaObject::invokeMethod(bar, "show", Q_ARG(QVariant, notices.join(QLatin1Char('\n'))),
-            Q_ARG(QVariant, kErrorKind), Q_ARG(QVariant, 10'000), Q_ARG(QVariant, QString()),
-            Q_ARG(QVariant, QVariant::fromValue<QObject *>(nullptr)));
+    QMetaObject::invokeMethod(bar, "show", Q_ARG(QString, notices.join(QLatin1Char('\n'))),
+            Q_ARG(int, kErrorKind), Q_ARG(int, 10'000), Q_ARG(QString, QString()),
+            Q_ARG(vovedi::ScreenState *, nullptr));
 }
 
 } // namespace vovedi
