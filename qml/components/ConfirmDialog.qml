@@ -14,13 +14,14 @@ Dialog {
 
     // The confirming action was chosen; the dialog closes.
     signal confirmed()
-    // Cancel, Escape or a click beside the dialog; it closes.
+    // Cancel or Escape; the dialog closes.
     signal cancelled()
 
     anchors.centerIn: parent
     modal: true
     focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // A click beside a modal question would close it without an answer.
+    closePolicy: Popup.CloseOnEscape
 
     onAccepted: root.confirmed()
     onRejected: root.cancelled()
