@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Vovedi
 
 // Asks before something that cannot be undone: a title, a question and two actions. The
@@ -11,6 +12,8 @@ Dialog {
     property string text
     property string confirmText: "OK"
     property string cancelText: "Cancel"
+    // The confirming action destroys something: its button reads in the error colour.
+    property bool destructive: false
 
     // The confirming action was chosen; the dialog closes.
     signal confirmed()
@@ -45,6 +48,7 @@ Dialog {
             objectName: root.objectName + "Confirm"
             text: root.confirmText
             flat: true
+            Material.foreground: root.destructive ? Theme.error : root.Material.foreground
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

@@ -99,7 +99,7 @@ TestCase {
 
     function openCardMenu(screen, card, itemName) {
         mouseClick(findChild(card, "entryMenuButton"));
-        const menu = findChild(card, "entryMenu");
+        const menu = findChild(screen, "entryMenu");
         tryCompare(menu, "opened", true);
         const item = findChild(menu.contentItem, itemName) || itemsNamed(menu.contentItem, itemName)[0];
         verify(item, itemName);

@@ -20,6 +20,12 @@ TestCase {
         initialItem: Item { objectName: "home" }
     }
 
+    // What the screen reports to the window's message bar.
+    SignalSpy {
+        id: messages
+        signalName: "message"
+    }
+
     Component {
         id: screenComponent
         CallScreen {}
@@ -214,22 +220,23 @@ TestCase {
         for (let i = 0; i < 5; ++i)
             placeCall("hello " + i);
         const screen = openScreen();
+        messages.target = child(screen, "callScreenState");
         compare(child(screen, "recentCalls").count, 5); // of seven
         mouseClick(child(screen, "clearHistoryButton"));
         const dialog = child(screen, "clearHistoryDialog");
         tryCompare(dialog, "opened", true);
-        mouseClick(child(dialog, "clearHistoryCancel"));
+        mouseClick(child(dialog, "clearHistoryDialogCancel"));
         tryCompare(dialog, "visible", false);
         compare(child(screen, "recentCalls").count, 5);
 
         mouseClick(child(screen, "clearHistoryButton"));
         tryCompare(dialog, "opened", true);
-        mouseClick(child(dialog, "clearHistoryDelete"));
+        mouseClick(child(dialog, "clearHistoryDialogConfirm"));
         tryCompare(dialog, "visible", false);
         verify(!shows(screen, "recentCallsHeading"));
         verify(!shows(screen, "clearHistoryButton"));
-        verify(shows(screen, "messageBar"));
-        compare(child(screen, "messageBarText").text, "Call history cleared");
+        compare(messages.count, 1);
+        compare(messages.signalArguments[0][0], "Call history cleared");
         leaveScreen(screen);
     }
 

@@ -9,27 +9,22 @@ import Vovedi
 // otherwise the in-call view with status, avatar, duration, live text, transcript and the
 // three controls. Everything comes from the call service; leaving the screen leaves the call
 // running.
-Page {
+ScreenPage {
     id: root
 
     objectName: "callScreen"
-
-    readonly property color green: "#10B981"
-    readonly property color blue: "#3B82F6"
-    readonly property color orange: "#F59E0B"
-    readonly property color red: "#EF4444"
-    readonly property color grey: "#9CA3AF"
+    screenState: callState
 
     // 0 to 1 and back every 1.5 seconds for as long as the screen is open.
-    property real pulse: 0
+    property real pulse
 
     function toneColor(tone) {
         switch (tone) {
-        case "orange": return root.orange;
-        case "blue": return root.blue;
-        case "green": return root.green;
+        case "attention": return Theme.attention;
+        case "info": return Theme.info;
+        case "success": return Theme.success;
         case "primary": return Theme.primary;
-        default: return root.grey;
+        default: return Theme.neutral;
         }
     }
 
@@ -46,7 +41,6 @@ Page {
         id: callState
         objectName: "callScreenState"
         callService: CallService
-        onMessage: (text, kind, durationMs) => messageBar.show(text, kind, durationMs)
     }
 
     header: ToolBar {
@@ -125,7 +119,7 @@ Page {
             Label {
                 text: "Have a voice conversation with your AI companion"
                 font: Theme.bodyLarge
-                color: root.grey
+                color: Theme.neutral
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 Layout.fillWidth: true
@@ -140,13 +134,13 @@ Page {
                 Layout.preferredWidth: 220
                 background: Rectangle {
                     radius: height / 2
-                    color: startButton.down ? Qt.darker(root.green, 1.15) : root.green
+                    color: startButton.down ? Qt.darker(Theme.success, 1.15) : Theme.success
                 }
                 contentItem: RowLayout {
                     spacing: 10
                     Item { Layout.fillWidth: true }
-                    Icon { name: "call"; color: "white" }
-                    Label { text: startButton.text; color: "white"; font: Theme.titleMedium }
+                    Icon { name: "call"; color: Theme.onPrimary }
+                    Label { text: startButton.text; color: Theme.onPrimary; font: Theme.titleMedium }
                     Item { Layout.fillWidth: true }
                 }
                 onClicked: callState.startCall()
@@ -185,8 +179,8 @@ Page {
                             Layout.preferredWidth: 40
                             Layout.preferredHeight: 40
                             radius: 20
-                            color: root.green
-                            Icon { anchors.centerIn: parent; name: "call"; size: 20; color: "white" }
+                            color: Theme.success
+                            Icon { anchors.centerIn: parent; name: "call"; size: 20; color: Theme.onPrimary }
                         }
                         ColumnLayout {
                             spacing: 2
@@ -208,7 +202,7 @@ Page {
                                 color: Theme.textSecondary
                             }
                         }
-                        Icon { name: "call"; size: 20; color: root.grey }
+                        Icon { name: "call"; size: 20; color: Theme.neutral }
                     }
                 }
             }
@@ -260,7 +254,7 @@ Page {
                 font.pixelSize: 32
                 font.bold: true
                 font.family: Theme.headlineLarge.family
-                color: root.grey
+                color: Theme.neutral
                 Layout.alignment: Qt.AlignHCenter
             }
             Rectangle {
@@ -304,7 +298,7 @@ Page {
                     Icon {
                         name: line.isUser ? "person" : "psychology"
                         size: 18
-                        color: line.isUser ? root.blue : Theme.primary
+                        color: line.isUser ? Theme.info : Theme.primary
                         Layout.alignment: Qt.AlignTop
                     }
                     Label {
@@ -312,7 +306,7 @@ Page {
                         text: line.content
                         wrapMode: Text.Wrap
                         font: Theme.bodyMedium
-                        color: line.isUser ? root.blue : Theme.textPrimary
+                        color: line.isUser ? Theme.info : Theme.textPrimary
                         Layout.fillWidth: true
                     }
                 }
@@ -342,7 +336,7 @@ Page {
                     objectName: "sendButton"
                     enabled: callState.canSend
                     flat: true
-                    contentItem: Icon { name: "send"; color: root.green; opacity: parent.enabled ? 1 : 0.35 }
+                    contentItem: Icon { name: "send"; color: Theme.success; opacity: parent.enabled ? 1 : 0.35 }
                     ToolTip.text: "Send"
                     ToolTip.visible: hovered
                     onClicked: callState.sendCurrentTranscript()
@@ -352,7 +346,7 @@ Page {
                     objectName: "interruptButton"
                     enabled: callState.canInterrupt
                     flat: true
-                    contentItem: Icon { name: "pan_tool"; color: root.orange; opacity: parent.enabled ? 1 : 0.35 }
+                    contentItem: Icon { name: "pan_tool"; color: Theme.attention; opacity: parent.enabled ? 1 : 0.35 }
                     ToolTip.text: "Interrupt"
                     ToolTip.visible: hovered
                     onClicked: callState.interrupt()
@@ -367,7 +361,7 @@ Page {
                         width: 88
                         height: 88
                         radius: 44
-                        color: Qt.rgba(root.red.r, root.red.g, root.red.b, 0.25)
+                        color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.25)
                     }
                     RoundButton {
                         id: endButton
@@ -375,9 +369,9 @@ Page {
                         anchors.fill: parent
                         background: Rectangle {
                             radius: width / 2
-                            color: endButton.down ? Qt.darker(root.red, 1.15) : root.red
+                            color: endButton.down ? Qt.darker(Theme.error, 1.15) : Theme.error
                         }
-                        contentItem: Icon { name: "call_end"; color: "white"; size: 32 }
+                        contentItem: Icon { name: "call_end"; color: Theme.onPrimary; size: 32 }
                         ToolTip.text: "End call"
                         ToolTip.visible: hovered
                         onClicked: callState.endCall()
@@ -388,40 +382,13 @@ Page {
         }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: clearDialog
         objectName: "clearHistoryDialog"
         title: "Clear Call History"
-        modal: true
-        anchors.centerIn: parent
-        width: Math.min(root.width - 48, 400)
-
-        Label {
-            text: "Delete all call history? This cannot be undone."
-            wrapMode: Text.Wrap
-            width: parent.width
-        }
-
-        footer: DialogButtonBox {
-            Button {
-                objectName: "clearHistoryCancel"
-                text: "Cancel"
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "clearHistoryDelete"
-                text: "Delete"
-                flat: true
-                Material.foreground: root.red
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
-
-        onAccepted: callState.clearCallHistory()
-    }
-
-    MessageBar {
-        id: messageBar
+        text: "Delete all call history? This cannot be undone."
+        confirmText: "Delete"
+        destructive: true
+        onConfirmed: callState.clearCallHistory()
     }
 }

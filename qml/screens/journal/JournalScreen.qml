@@ -185,13 +185,38 @@ ScreenPage {
             width: ListView.view.width - 32
             x: 16
             onOpenRequested: entryDialog.showEntry(entryCard)
-            onEditRequested: {
-                if (journal.startEdit(entryCard.entryId)) {
+            onMenuRequested: (button) => entryMenu.openFor(entryCard.entryId, button)
+        }
+    }
+
+    // One menu for every card, so that a card costs no menu of its own to create.
+    Menu {
+        id: entryMenu
+        objectName: "entryMenu"
+
+        property var entryId: -1
+
+        function openFor(id, button) {
+            entryMenu.entryId = id;
+            entryMenu.popup(button, 0, button.height);
+        }
+
+        MenuAction {
+            objectName: "editEntryItem"
+            label: "Edit"
+            iconName: "edit"
+            onTriggered: {
+                if (journal.startEdit(entryMenu.entryId)) {
                     editor.isNew = false;
                     editor.open();
                 }
             }
-            onDeleteRequested: deleteDialog.ask(entryCard.entryId)
+        }
+        MenuAction {
+            objectName: "deleteEntryItem"
+            label: "Delete"
+            iconName: "delete"
+            onTriggered: deleteDialog.ask(entryMenu.entryId)
         }
     }
 
@@ -213,8 +238,8 @@ ScreenPage {
         id: card
 
         signal openRequested()
-        signal editRequested()
-        signal deleteRequested()
+        // The card's actions button was pressed; the screen's one menu opens beside it.
+        signal menuRequested(Item button)
 
         required property var entryId
         required property string title
@@ -262,29 +287,13 @@ ScreenPage {
                         color: Theme.textPrimary
                     }
                     ToolButton {
+                        id: menuButton
                         objectName: "entryMenuButton"
                         implicitWidth: 40
                         implicitHeight: 40
                         contentItem: Icon { name: "more_vert"; size: 20; color: Theme.textSecondary }
                         Accessible.name: "Entry actions"
-                        onClicked: menu.open()
-
-                        Menu {
-                            id: menu
-                            objectName: "entryMenu"
-                            MenuAction {
-                                objectName: "editEntryItem"
-                                label: "Edit"
-                                iconName: "edit"
-                                onTriggered: card.editRequested()
-                            }
-                            MenuAction {
-                                objectName: "deleteEntryItem"
-                                label: "Delete"
-                                iconName: "delete"
-                                onTriggered: card.deleteRequested()
-                            }
-                        }
+                        onClicked: card.menuRequested(menuButton)
                     }
                 }
                 Label {
@@ -441,7 +450,7 @@ ScreenPage {
         width: Math.min(root.width - 32, 520)
         modal: true
         title: editor.isNew ? "New Journal Entry" : "Edit Journal Entry"
-        closePolicy: journal.writing ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        closePolicy: journal.writing ? Popup.NoAutoClose : Popup.CloseOnEscape
         onOpened: titleField.forceActiveFocus()
 
         ColumnLayout {
@@ -529,7 +538,7 @@ ScreenPage {
         title: "Delete Entry"
         text: "Are you sure you want to delete this journal entry?"
         confirmText: "Delete"
-        closePolicy: journal.writing ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        closePolicy: journal.writing ? Popup.NoAutoClose : Popup.CloseOnEscape
 
         // Delete waits for the write instead of closing at once; the state closes the dialog.
         // Named apart from the buttons of the footer this one replaces.

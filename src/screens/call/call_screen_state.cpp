@@ -2,22 +2,16 @@
 
 namespace vovedi {
 
-CallScreenState::CallScreenState(QObject *parent) : QObject(parent), m_transcript(this)
+CallScreenState::CallScreenState(QObject *parent) : ScreenState(parent), m_transcript(this)
 {
 }
 
 void CallScreenState::setCallService(CallService *service)
 {
-    if (service == m_service)
+    if (!bindService(m_service, service))
         return;
-    if (m_service)
-        m_service->disconnect(this);
-    m_service = service;
     m_transcript.setService(service);
-    if (m_service)
-        connect(m_service, &CallService::changed, this, &CallScreenState::viewChanged);
     Q_EMIT callServiceChanged();
-    Q_EMIT viewChanged();
 }
 
 CallState CallScreenState::state() const
@@ -57,19 +51,19 @@ QString CallScreenState::statusTone() const
 {
     switch (state()) {
     case CallState::connecting:
-        return QStringLiteral("orange");
+        return QStringLiteral("attention");
     // Blue while the microphone is about to open, green once it really listens.
     case CallState::active:
-        return QStringLiteral("blue");
+        return QStringLiteral("info");
     case CallState::listening:
-        return QStringLiteral("green");
+        return QStringLiteral("success");
     case CallState::speaking:
         return QStringLiteral("primary");
     case CallState::ending:
     case CallState::idle:
         break;
     }
-    return QStringLiteral("grey");
+    return QStringLiteral("neutral");
 }
 
 bool CallScreenState::avatarAnimated() const
@@ -111,8 +105,8 @@ QVariantList CallScreenState::recentCalls() const
         calls.push_back(QVariantMap {
                 {QStringLiteral("title"), m_service->formattedDate(item)},
                 {QStringLiteral("subtitle"),
-                        item.formattedDuration() + QStringLiteral(" • ") + QString::number(item.messageCount)
-                                + QStringLiteral(" messages")},
+                        QString(item.formattedDuration() + QStringLiteral(" • ")
+                                + QString::number(item.messageCount) + QStringLiteral(" messages"))},
         });
     }
     return calls;
@@ -155,7 +149,7 @@ void CallScreenState::clearCallHistory()
     if (!m_service)
         return;
     m_service->clearCallHistory();
-    Q_EMIT message(QStringLiteral("Call history cleared"), QStringLiteral("info"), 4000);
+    showMessage(QStringLiteral("Call history cleared"));
 }
 
 } // namespace vovedi

@@ -5,6 +5,7 @@
 // its own; leaving it leaves the call running in the service.
 
 #include "screens/call/call_transcript_model.h"
+#include "screens/screen_state.h"
 #include "services/call/call_service.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@
 
 namespace vovedi {
 
-class CallScreenState : public QObject {
+class CallScreenState : public vovedi::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(
@@ -23,7 +24,8 @@ class CallScreenState : public QObject {
     Q_PROPERTY(bool showsStartView READ showsStartView NOTIFY viewChanged)
     Q_PROPERTY(QString callState READ callState NOTIFY viewChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY viewChanged)
-    // "orange", "blue", "green", "primary" or "grey"; the screen picks the colour.
+    // The theme's colour for the status: "attention" while connecting, "info" before the
+    // microphone opens, "success" while listening, "primary" while speaking, else "neutral".
     Q_PROPERTY(QString statusTone READ statusTone NOTIFY viewChanged)
     Q_PROPERTY(bool avatarAnimated READ avatarAnimated NOTIFY viewChanged)
     Q_PROPERTY(QString durationText READ durationText NOTIFY viewChanged)
@@ -69,9 +71,6 @@ public:
 
 Q_SIGNALS:
     void callServiceChanged();
-    void viewChanged();
-    // For the screen's message bar: text, kind ("info", "success", "error"), milliseconds.
-    void message(const QString &text, const QString &kind, int durationMs);
 
 private:
     [[nodiscard]] CallState state() const;

@@ -125,7 +125,7 @@ TEST(DataFolder, TheLockEndsWithItsProcessEvenWhenItIsKilled)
 
     const Finished refused = runCli(QStringList {QStringLiteral("prefs"), QStringLiteral("dump")} + dataDir(data));
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.endsWith("(process " + holderPid + ")\n")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.endsWith(QByteArray("(process " + holderPid + ")\n"))) << refused.err.toStdString();
 
     holder.kill(); // SIGKILL: no chance to clean up
     ASSERT_TRUE(holder.waitForFinished());
@@ -194,5 +194,5 @@ TEST(DataFolder, VerboseShowsTheUsersWordsAndTheDefaultDoesNot)
             {QStringLiteral("chat"), QStringLiteral("--verbose"), QStringLiteral("--data-dir"), data.path()},
             canary + '\n');
     ASSERT_EQ(verbose.exitCode, 0) << verbose.err.toStdString();
-    EXPECT_TRUE(verbose.err.contains("🤖 Sending message to ChatGPT: " + canary)) << verbose.err.toStdString();
+    EXPECT_TRUE(verbose.err.contains(QByteArray("🤖 Sending message to ChatGPT: " + canary))) << verbose.err.toStdString();
 }
