@@ -3,7 +3,6 @@
 #include "core/alive_guard.h"
 #include "core/logging.h"
 
-#include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -13,7 +12,10 @@ namespace vovedi {
 ActivityService::ActivityService(PreferenceStore &store, Clock &clock, QObject *parent)
     : Observable(parent), m_clock(clock), m_log(store)
 {
-    _loadLog();
+    // The result arrives through the event loop, never inside this constructor.
+    connect(&m_loading, &QFutureWatcher<ActivityLog::Summary>::finished, this,
+            [this] { _mergeLog(m_loading.result()); });
+    m_loading.setFuture(QtConcurrent::run(&ActivityLog::summarize, m_log.takeStoredSegments(), kMaxActivities));
 }
 
 ActivityService::~ActivityService()
@@ -75,17 +77,6 @@ QCoro::Task<void> ActivityService::whenLogLoaded()
     const AliveGuard alive(this);
     while (alive && !m_logLoaded && !m_closing)
         co_await m_loadWaiters.wait();
-}
-
-QCoro::Task<void> ActivityService::_loadLog()
-{
-    const AliveGuard alive(this);
-    QList<QStringList> segments = m_log.takeStoredSegments();
-    ActivityLog::Summary summary = co_await QtConcurrent::run(
-            [segments = std::move(segments)] { return ActivityLog::summarize(segments, kMaxActivities); });
-    if (!alive)
-        co_return;
-    _mergeLog(std::move(summary));
 }
 
 void ActivityService::_mergeLog(ActivityLog::Summary summary)

@@ -18,6 +18,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -84,7 +85,6 @@ Q_SIGNALS:
     void logLoaded();
 
 private:
-    QCoro::Task<void> _loadLog();
     void _mergeLog(ActivityLog::Summary summary);
 
     Clock &m_clock;
@@ -96,6 +96,7 @@ private:
     bool m_logLoaded = false;
     bool m_closing = false;
     WaitList m_loadWaiters;
+    QFutureWatcher<ActivityLog::Summary> m_loading; // reading the log on a worker thread
 };
 
 } // namespace vovedi

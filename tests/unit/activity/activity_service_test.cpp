@@ -237,7 +237,7 @@ TEST_F(ActivityFixture, LogIsWrittenInSegmentsOneRowPerRecord)
     service().recordVoiceMemo(QStringLiteral("after the restart"));
     ASSERT_TRUE(run(service().settled()));
     EXPECT_EQ(m_store->getStringList(ActivityLog::segmentKey(1))->size(), 3);
-    EXPECT_EQ(service().activities().at(1).title, QString::number(ActivityLog::kSegmentSize + 1));
+    EXPECT_EQ(service().activities().at(1).description, QString::number(ActivityLog::kSegmentSize + 1));
 }
 
 TEST_F(ActivityFixture, ActivitiesRecordedWhileTheLogLoadsAreKept)
