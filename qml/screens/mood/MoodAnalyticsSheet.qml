@@ -262,7 +262,7 @@ Drawer {
                     ctx.beginPath();
                     for (let i = 0; i < points.length; ++i) {
                         const px = xAt(points[i].x);
-                        const py = yAt(points[i].score);
+                        const py = yAt(points[i].y);
                         if (i === 0)
                             ctx.moveTo(px, py);
                         else
@@ -272,7 +272,7 @@ Drawer {
                     ctx.fillStyle = canvas.lineColor;
                     for (const point of points) {
                         ctx.beginPath();
-                        ctx.arc(xAt(point.x), yAt(point.score), 3, 0, 2 * Math.PI);
+                        ctx.arc(xAt(point.x), yAt(point.y), 3, 0, 2 * Math.PI);
                         ctx.fill();
                     }
                 }

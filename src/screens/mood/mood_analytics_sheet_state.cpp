@@ -1,6 +1,7 @@
 #include "screens/mood/mood_analytics_sheet_state.h"
 
 #include <QLocale>
+#include <QPointF>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -86,7 +87,7 @@ void MoodAnalyticsSheetState::computeChart(LocalDateTime current)
     for (auto it = end; it != firstInWindow;) {
         --it; // oldest first
         const double x = static_cast<double>((it->timestamp - start).count()) / span;
-        m_chartPoints.push_back(QVariantMap {{QStringLiteral("x"), x}, {QStringLiteral("score"), it->score}});
+        m_chartPoints.push_back(QPointF(x, it->score));
         lowest = std::min(lowest, it->score);
         highest = std::max(highest, it->score);
     }

@@ -25,8 +25,8 @@ class MoodAnalyticsSheetState : public vovedi::ScreenState {
     // Maps of label and count, in the service's order.
     Q_PROPERTY(QVariantList distribution READ distribution NOTIFY viewChanged)
     Q_PROPERTY(QVariantList topActivities READ topActivities NOTIFY viewChanged)
-    // The last 30 days' check-ins, oldest first, each a map: x (0 at the window's start, 1 at
-    // now) and score.
+    // The last 30 days' check-ins, oldest first, each a point: x from 0 at the window's start
+    // to 1 at now, y the score.
     Q_PROPERTY(QVariantList chartPoints READ chartPoints NOTIFY viewChanged)
     // The chart's day marks, each a map: x and label ("MMM d").
     Q_PROPERTY(QVariantList chartDays READ chartDays NOTIFY viewChanged)

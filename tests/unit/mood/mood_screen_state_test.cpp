@@ -175,8 +175,8 @@ TEST_F(MoodScreenFixture, AnalyticsUseTheRollingWeekAndTheLast30Days)
     EXPECT_EQ(sheet.distribution().size(), 4);
     EXPECT_TRUE(sheet.topActivities().isEmpty());
     ASSERT_EQ(sheet.chartPoints().size(), 3);
-    EXPECT_EQ(sheet.chartPoints().front().toMap().value(QStringLiteral("score")).toInt(), 1); // oldest first
-    EXPECT_DOUBLE_EQ(sheet.chartPoints().back().toMap().value(QStringLiteral("x")).toDouble(), 1.0);
+    EXPECT_EQ(sheet.chartPoints().front().toPointF().y(), 1); // oldest first
+    EXPECT_DOUBLE_EQ(sheet.chartPoints().back().toPointF().x(), 1.0);
     EXPECT_EQ(sheet.chartSummary(), QStringLiteral("Mood over the last 30 days: 3 check-ins, scores from 1 to 8, latest 8/10."));
 
     // A change of the service is computed anew.
