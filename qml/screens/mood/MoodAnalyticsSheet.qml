@@ -18,17 +18,11 @@ Drawer {
     modal: true
     onAboutToShow: sheetState.refresh()
 
+    // Rounded at the top only: the bottom corners lie below the window's edge.
     background: Rectangle {
-        id: sheetBackground
         color: Theme.background
         radius: 16
-        // Square corners at the bottom edge.
-        Rectangle {
-            anchors.bottom: sheetBackground.bottom
-            width: sheetBackground.width
-            height: sheetBackground.radius
-            color: sheetBackground.color
-        }
+        height: root.height + 16
     }
 
     MoodAnalyticsSheetState {
