@@ -6,6 +6,7 @@
 #include "platform/desktop_text_to_speech.h"
 #include "platform/http_client.h"
 #include "platform/pocketsphinx_recognizer.h"
+#include "services/activity/activity_service.h"
 #include "services/chat/ai_service.h"
 #include "services/access/auth_service.h"
 #include "services/call/call_service.h"
@@ -13,6 +14,7 @@
 #include "services/companion/local_ai_service.h"
 #include "services/chat/pi_service.h"
 #include "services/journal/database_service.h"
+#include "services/mood/mood_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -92,6 +94,8 @@ void AppServices::registerServices()
                 *m_secureStore, *m_biometrics, *m_permissions, PinHasher(m_pinHashLimits));
     });
     m_registry.add<DatabaseService>([this] { return std::make_unique<DatabaseService>(*m_database); });
+    m_registry.add<ActivityService>([this] { return std::make_unique<ActivityService>(*m_store, *m_clock); });
+    m_registry.add<MoodService>([this] { return std::make_unique<MoodService>(*m_store); });
     m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
     m_registry.add<AiService>([this] {
         return std::make_unique<AiService>(AiService::Dependencies {

@@ -9,11 +9,13 @@
 #include "platform/biometric_authenticator.h"
 #include "screens/screen_clock.h"
 #include "services/access/auth_service.h"
+#include "services/activity/activity_service.h"
 #include "services/call/call_service.h"
 #include "services/chat/ai_service.h"
 #include "services/chat/pi_service.h"
 #include "services/companion/local_ai_service.h"
 #include "services/journal/database_service.h"
+#include "services/mood/mood_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -54,6 +56,8 @@ template<typename Part> Part *handOver(Part &part)
 VOVEDI_QML_SERVICE(ThemeProvider)
 VOVEDI_QML_SERVICE(AuthService)
 VOVEDI_QML_SERVICE(DatabaseService)
+VOVEDI_QML_SERVICE(ActivityService)
+VOVEDI_QML_SERVICE(MoodService)
 VOVEDI_QML_SERVICE(PiService)
 VOVEDI_QML_SERVICE(AiService)
 VOVEDI_QML_SERVICE(CallService)

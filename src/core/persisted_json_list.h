@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace vovedi {
@@ -97,6 +98,12 @@ public:
         m_items.remove(from, excess);
         m_texts.remove(from, excess);
     }
+    // Puts the record at `index` (0 is the front of the list).
+    void insertAt(qsizetype index, Record record)
+    {
+        m_texts.insert(index, textOf(record));
+        m_items.insert(index, std::move(record));
+    }
     void removeAt(qsizetype index)
     {
         m_items.removeAt(index);
@@ -115,6 +122,14 @@ public:
         for (const Record &record : std::as_const(m_items))
             m_texts.push_back(textOf(record));
     }
+    // Takes records decoded elsewhere (off the UI thread, say) with the very texts they were
+    // read from, in step.
+    void adopt(QList<Record> records, QStringList texts)
+    {
+        Q_ASSERT(records.size() == texts.size());
+        m_items = std::move(records);
+        m_texts = std::move(texts);
+    }
     void clear()
     {
         m_items.clear();
@@ -126,6 +141,13 @@ public:
     QCoro::Task<bool> save(PreferenceStore &store) const
     {
         return m_saves.track(
+                store.setStringList(m_settings.key, m_texts), m_settings.category, m_settings.saveFailure);
+    }
+    // save(), for a caller that tells the user why it failed: the store's error text, nullopt
+    // once the list is in the file.
+    QCoro::Task<std::optional<QString>> saveReportingError(PreferenceStore &store) const
+    {
+        return m_saves.trackError(
                 store.setStringList(m_settings.key, m_texts), m_settings.category, m_settings.saveFailure);
     }
     // add() and save(): one new row in the file.

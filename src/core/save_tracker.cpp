@@ -6,34 +6,45 @@ QCoro::Task<bool> SaveTracker::track(PendingWrite write, Category category, QStr
 {
     std::vector<PendingWrite> writes;
     writes.push_back(std::move(write));
-    return waitFor(m_state, std::move(writes), category, std::move(failurePrefix));
+    return track(std::move(writes), category, std::move(failurePrefix));
 }
 
 QCoro::Task<bool> SaveTracker::track(
         std::vector<PendingWrite> writes, Category category, QString failurePrefix) const
 {
+    // Started here, before the first wait of this coroutine.
+    auto waiting = waitFor(m_state, std::move(writes), category, std::move(failurePrefix));
+    co_return !(co_await std::move(waiting));
+}
+
+QCoro::Task<std::optional<QString>> SaveTracker::trackError(
+        PendingWrite write, Category category, QString failurePrefix) const
+{
+    std::vector<PendingWrite> writes;
+    writes.push_back(std::move(write));
     return waitFor(m_state, std::move(writes), category, std::move(failurePrefix));
 }
 
-QCoro::Task<bool> SaveTracker::waitFor(std::shared_ptr<State> state, std::vector<PendingWrite> writes,
-        Category category, QString failurePrefix)
+QCoro::Task<std::optional<QString>> SaveTracker::waitFor(std::shared_ptr<State> state,
+        std::vector<PendingWrite> writes, Category category, QString failurePrefix)
 {
     // Counted before the first wait: the task runs up to there when it is made.
     ++state->pending;
-    bool written = true;
+    std::optional<QString> failure;
     for (PendingWrite &write : writes) {
         try {
             co_await std::move(write);
         } catch (const std::exception &error) {
-            if (written)
-                qCWarning(category).noquote() << failurePrefix + QString::fromUtf8(error.what());
-            written = false;
+            if (!failure) {
+                failure = QString::fromUtf8(error.what());
+                qCWarning(category).noquote() << failurePrefix + *failure;
+            }
         }
     }
-    state->failed = state->failed || !written;
+    state->failed = state->failed || failure.has_value();
     if (--state->pending == 0)
         state->waiters.notifyAll();
-    co_return written;
+    co_return failure;
 }
 
 QCoro::Task<bool> SaveTracker::settled() const

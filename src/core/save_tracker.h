@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vovedi {
@@ -32,6 +33,10 @@ public:
     // error of the first write that failed.
     QCoro::Task<bool> track(PendingWrite write, Category category, QString failurePrefix) const;
     QCoro::Task<bool> track(std::vector<PendingWrite> writes, Category category, QString failurePrefix) const;
+    // As track(), for a caller that tells the user why: the error text of the failed write,
+    // nullopt once it is in the file.
+    QCoro::Task<std::optional<QString>> trackError(
+            PendingWrite write, Category category, QString failurePrefix) const;
 
     // Resumes once every save tracked so far has ended; false when one of those that ended
     // since the previous settled() failed.
@@ -44,7 +49,7 @@ private:
         bool failed = false;
         WaitList waiters;
     };
-    static QCoro::Task<bool> waitFor(std::shared_ptr<State> state, std::vector<PendingWrite> writes,
+    static QCoro::Task<std::optional<QString>> waitFor(std::shared_ptr<State> state, std::vector<PendingWrite> writes,
             Category category, QString failurePrefix);
 
     std::shared_ptr<State> m_state = std::make_shared<State>();

@@ -1,6 +1,8 @@
 #include "qml_test_platform.h"
 
 #include "services/access/auth_service.h"
+#include "services/activity/activity_service.h"
+#include "services/mood/mood_service.h"
 #include "services/journal/database_file.h"
 
 #include "fake_speech.h"
@@ -145,6 +147,34 @@ QStringList QmlTestPlatform::journalEntryTitles()
             titles.push_back(rows.columnText(0));
         return titles;
     })));
+}
+
+} // namespace vovedi::test
+
+namespace vovedi::test {
+
+void QmlTestPlatform::resetMood()
+{
+    auto &mood = m_services->get<MoodService>();
+    while (!mood.entries().isEmpty()) {
+        const MoodEntry newest = mood.entries().front();
+        if (!newest.id)
+            break;
+        (void)QCoro::waitFor(mood.deleteMoodEntry(*newest.id));
+    }
+}
+
+QStringList QmlTestPlatform::storedMoodEntries()
+{
+    return m_services->store().getStringList(QString::fromLatin1(MoodService::kStoreKey)).value_or(QStringList());
+}
+
+QStringList QmlTestPlatform::activityDescriptions()
+{
+    QStringList descriptions;
+    for (const AppActivity &activity : m_services->get<ActivityService>().activities())
+        descriptions.push_back(activity.description);
+    return descriptions;
 }
 
 } // namespace vovedi::test

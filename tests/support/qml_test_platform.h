@@ -54,6 +54,12 @@ public:
     // What the journal's table holds, read around the database service.
     Q_INVOKABLE int journalEntryCount();
     Q_INVOKABLE QStringList journalEntryTitles();
+    // Removes every mood check-in through the mood service.
+    Q_INVOKABLE void resetMood();
+    // What the store holds under the mood key, newest first.
+    Q_INVOKABLE QStringList storedMoodEntries();
+    // The activity feed's descriptions, newest first.
+    Q_INVOKABLE QStringList activityDescriptions();
 
 private:
     AppServices *m_services = nullptr;
