@@ -5,6 +5,8 @@
 #include "core/logging.h"
 #include "platform/desktop_text_to_speech.h"
 #include "platform/http_client.h"
+#include "platform/media_audio_player.h"
+#include "platform/opus_file_recorder.h"
 #include "platform/pocketsphinx_recognizer.h"
 #include "services/chat/ai_service.h"
 #include "services/access/auth_service.h"
@@ -13,6 +15,9 @@
 #include "services/companion/local_ai_service.h"
 #include "services/chat/pi_service.h"
 #include "services/journal/database_service.h"
+#include "services/meditation/meditation_service.h"
+#include "services/voice/voice_service.h"
+#include "screens/voice/memo_devices.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -30,6 +35,16 @@ std::unique_ptr<TextToSpeech> makeDesktopTextToSpeech()
     return std::make_unique<DesktopTextToSpeech>();
 }
 
+std::unique_ptr<AudioRecorder> makeDesktopAudioRecorder()
+{
+    return std::make_unique<OpusFileRecorder>();
+}
+
+std::unique_ptr<AudioPlayer> makeDesktopAudioPlayer()
+{
+    return std::make_unique<MediaAudioPlayer>();
+}
+
 namespace {
 
 constexpr auto kServicesProperty = "_vovediAppServices";
@@ -45,6 +60,8 @@ AppServices::AppServices(Foundation foundation)
       m_permissions(std::move(foundation.permissions)),
       m_pinHashLimits(foundation.pinHashLimits),
       m_screenClock(std::make_unique<ScreenClock>(*m_clock)),
+      m_memoDevices(std::make_unique<MemoDevices>(*m_permissions, m_paths.recordingsDir(),
+              std::move(foundation.makeAudioRecorder), std::move(foundation.makeAudioPlayer))),
       m_speechRecognizer(std::move(foundation.speechRecognizer)),
       m_makeTextToSpeech(std::move(foundation.makeTextToSpeech))
 {
@@ -92,11 +109,13 @@ void AppServices::registerServices()
                 *m_secureStore, *m_biometrics, *m_permissions, PinHasher(m_pinHashLimits));
     });
     m_registry.add<DatabaseService>([this] { return std::make_unique<DatabaseService>(*m_database); });
+    m_registry.add<MeditationService>([this] { return std::make_unique<MeditationService>(*m_store, *m_clock); });
     m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
     m_registry.add<AiService>([this] {
         return std::make_unique<AiService>(AiService::Dependencies {
                 *m_store, *m_secureStore, localAi(), m_registry.get<PiService>(), *m_clock, http()});
     });
+    m_registry.add<VoiceService>([this] { return std::make_unique<VoiceService>(*m_store); });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {
         return std::make_unique<CallService>(CallService::Dependencies {

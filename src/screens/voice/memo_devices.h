@@ -1,0 +1,48 @@
+#pragma once
+
+// What the voice recording screen needs of the computer, handed to the screen's state from
+// QML: the permission service, where recordings go, and a recorder and a player of its own.
+
+#include "platform/audio_player.h"
+#include "platform/audio_recorder.h"
+#include "platform/permission_service.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQmlIntegration>
+
+#include <functional>
+#include <memory>
+
+namespace vovedi {
+
+class MemoDevices : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+public:
+    using RecorderFactory = std::function<std::unique_ptr<AudioRecorder>()>;
+    using PlayerFactory = std::function<std::unique_ptr<AudioPlayer>()>;
+
+    MemoDevices(PermissionService &permissions, QString recordingsDir, RecorderFactory makeRecorder,
+            PlayerFactory makePlayer, QObject *parent = nullptr)
+        : QObject(parent),
+          m_permissions(permissions),
+          m_recordingsDir(std::move(recordingsDir)),
+          m_makeRecorder(std::move(makeRecorder)),
+          m_makePlayer(std::move(makePlayer))
+    {
+    }
+
+    [[nodiscard]] PermissionService &permissions() const { return m_permissions; }
+    [[nodiscard]] const QString &recordingsDir() const { return m_recordingsDir; }
+    [[nodiscard]] std::unique_ptr<AudioRecorder> makeRecorder() const { return m_makeRecorder(); }
+    [[nodiscard]] std::unique_ptr<AudioPlayer> makePlayer() const { return m_makePlayer(); }
+
+private:
+    PermissionService &m_permissions;
+    QString m_recordingsDir;
+    RecorderFactory m_makeRecorder;
+    PlayerFactory m_makePlayer;
+};
+
+} // namespace vovedi
