@@ -8,6 +8,7 @@
 #include "platform/media_audio_player.h"
 #include "platform/opus_file_recorder.h"
 #include "platform/pocketsphinx_recognizer.h"
+#include "services/activity/activity_service.h"
 #include "services/chat/ai_service.h"
 #include "services/access/auth_service.h"
 #include "services/call/call_service.h"
@@ -110,6 +111,7 @@ void AppServices::registerServices()
     });
     m_registry.add<DatabaseService>([this] { return std::make_unique<DatabaseService>(*m_database); });
     m_registry.add<MeditationService>([this] { return std::make_unique<MeditationService>(*m_store, *m_clock); });
+    m_registry.add<ActivityService>([this] { return std::make_unique<ActivityService>(*m_store, *m_clock); });
     m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
     m_registry.add<AiService>([this] {
         return std::make_unique<AiService>(AiService::Dependencies {
