@@ -120,8 +120,11 @@ void AppServices::registerServices()
     m_registry.add<VoiceService>([this] { return std::make_unique<VoiceService>(*m_store); });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {
-        return std::make_unique<CallService>(CallService::Dependencies {
+        auto call = std::make_unique<CallService>(CallService::Dependencies {
                 *m_store, *m_clock, *m_random, *m_speechRecognizer, m_makeTextToSpeech(), localAi()});
+        // The voice tab learns of the call here, so that it never builds it itself.
+        m_memoDevices->setCall(call.get());
+        return call;
     });
 }
 

@@ -90,10 +90,6 @@ TestCase {
     }
 
     function test_savedMemosAreListedWithTheirAges() {
-        TestPlatform.addVoiceMemo("Last week", 7 * 24 * 3600 * 1000, "");
-        TestPlatform.addVoiceMemo("Six days", 7 * 24 * 3600 * 1000 - 1, "");
-        TestPlatform.addVoiceMemo("Yesterday", 24 * 3600 * 1000, "");
-        TestPlatform.addVoiceMemo("Earlier today", 24 * 3600 * 1000 - 1, "");
         const screen = openScreen();
         const dialog = record(screen, 7000);
         type(findChild(screen, "memoTitleField"), "Walk");
@@ -101,6 +97,12 @@ TestCase {
         TestPlatform.settleStore();
         tryCompare(dialog, "opened", false);
         compare(messages.signalArguments[messages.count - 1][0], "Voice memo saved!");
+
+        const day = 24 * 3600 * 1000;
+        TestPlatform.addVoiceMemo("Last week", 7 * day, "");
+        TestPlatform.addVoiceMemo("Six days", 7 * day - 1, "");
+        TestPlatform.addVoiceMemo("Yesterday", day, "");
+        TestPlatform.addVoiceMemo("Earlier today", day - 1, "");
         tryCompare(memoCards(screen), "length", 5);
         const texts = memoCards(screen).map(card => findChild(card, "memoDetail").text);
         compare(texts.slice(0, 4), ["7 seconds • Today", "5 seconds • Today", "5 seconds • Yesterday",

@@ -18,6 +18,7 @@ ScreenPage {
         id: meditation
         objectName: "meditationState"
         meditation: MeditationService
+        activity: ActivityService
     }
 
     header: ToolBar {

@@ -18,7 +18,7 @@ ScreenPage {
         id: voice
         objectName: "voiceState"
         voice: VoiceService
-        call: CallService
+        activity: ActivityService
         devices: MemoDevices
         clock: AppClock
         onSaveDialogRequested: {

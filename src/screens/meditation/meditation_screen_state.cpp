@@ -19,13 +19,12 @@ void MeditationScreenState::setMeditation(MeditationService *meditation)
         Q_EMIT servicesChanged();
 }
 
-QObject *MeditationScreenState::activityObject() const
+void MeditationScreenState::setActivity(ActivityService *activity)
 {
-    return nullptr;
-}
-
-void MeditationScreenState::setActivityObject(QObject *)
-{
+    if (m_activity == activity)
+        return;
+    m_activity = activity;
+    Q_EMIT servicesChanged();
 }
 
 QVariantList MeditationScreenState::sections() const
@@ -108,6 +107,9 @@ void MeditationScreenState::start(int index)
         return;
     const MeditationSession session = m_meditation->sessions().at(index);
     m_meditation->startSession(session);
+    // Recorded when the session starts, not when it completes.
+    if (m_activity)
+        m_activity->recordMeditation(session.title, session.durationMinutes);
 }
 
 void MeditationScreenState::rewind()

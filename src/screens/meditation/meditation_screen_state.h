@@ -5,6 +5,7 @@
 // state of its own; every property is read from the service when it notifies.
 
 #include "screens/screen_state.h"
+#include "services/activity/activity_service.h"
 #include "services/meditation/meditation_service.h"
 
 #include <QPointer>
@@ -15,13 +16,11 @@
 
 namespace vovedi {
 
-class ActivityService;
-
 class MeditationScreenState : public vovedi::ScreenState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vovedi::MeditationService *meditation READ meditation WRITE setMeditation NOTIFY servicesChanged)
-    Q_PROPERTY(QObject *activity READ activityObject WRITE setActivityObject NOTIFY servicesChanged)
+    Q_PROPERTY(vovedi::ActivityService *activity READ activity WRITE setActivity NOTIFY servicesChanged)
     // One entry per category: {heading, sessions: [{index, title, description, minutesText}]}.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY viewChanged)
     Q_PROPERTY(bool hasCurrentSession READ hasCurrentSession NOTIFY viewChanged)
@@ -37,8 +36,8 @@ public:
 
     [[nodiscard]] MeditationService *meditation() const { return m_meditation; }
     void setMeditation(MeditationService *meditation);
-    [[nodiscard]] QObject *activityObject() const;
-    void setActivityObject(QObject *activity);
+    [[nodiscard]] ActivityService *activity() const { return m_activity; }
+    void setActivity(ActivityService *activity);
 
     [[nodiscard]] QVariantList sections() const;
     [[nodiscard]] bool hasCurrentSession() const;

@@ -57,13 +57,12 @@ void VoiceRecordingScreenState::setVoice(VoiceService *voice)
         Q_EMIT servicesChanged();
 }
 
-QObject *VoiceRecordingScreenState::activityObject() const
+void VoiceRecordingScreenState::setActivity(ActivityService *activity)
 {
-    return nullptr;
-}
-
-void VoiceRecordingScreenState::setActivityObject(QObject *)
-{
+    if (m_activity == activity)
+        return;
+    m_activity = activity;
+    Q_EMIT servicesChanged();
 }
 
 void VoiceRecordingScreenState::setCall(CallService *call)
@@ -84,6 +83,8 @@ void VoiceRecordingScreenState::setDevices(MemoDevices *devices)
         return;
     if (m_recorder && m_recorder->isRecording())
         _stopRecording();
+    if (m_devices)
+        disconnect(m_devices, nullptr, this, nullptr);
     m_devices = devices;
     m_recorder.reset();
     m_player.reset();
@@ -95,6 +96,8 @@ void VoiceRecordingScreenState::setDevices(MemoDevices *devices)
         connect(m_recorder.get(), &AudioRecorder::failed, this, &VoiceRecordingScreenState::_onRecordingFailed);
         connect(m_player.get(), &AudioPlayer::finished, this, &VoiceRecordingScreenState::_onPlaybackFinished);
         connect(m_player.get(), &AudioPlayer::failed, this, &VoiceRecordingScreenState::_onPlaybackFailed);
+        connect(m_devices, &MemoDevices::callChanged, this, [this] { setCall(m_devices->call()); });
+        setCall(m_devices->call());
     }
     Q_EMIT servicesChanged();
     // What the screen depends on changed: the permission is looked at again.
@@ -409,6 +412,8 @@ QCoro::Task<void> VoiceRecordingScreenState::_save(VoiceMemo memo)
         co_return;
     }
     m_recordingPath.reset();
+    if (m_activity)
+        m_activity->recordVoiceMemo(title);
     Q_EMIT saveDialogCloseRequested();
     showMessage(QStringLiteral("Voice memo saved!"));
 }

@@ -15,6 +15,7 @@
 #include "platform/permission_service.h"
 #include "screens/screen_clock.h"
 #include "screens/screen_state.h"
+#include "services/activity/activity_service.h"
 #include "screens/voice/memo_devices.h"
 #include "services/call/call_service.h"
 #include "services/voice/voice_service.h"
@@ -30,14 +31,12 @@
 
 namespace vovedi {
 
-class ActivityService;
-
 class VoiceRecordingScreenState : public vovedi::ScreenState, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(vovedi::VoiceService *voice READ voice WRITE setVoice NOTIFY servicesChanged)
-    Q_PROPERTY(QObject *activity READ activityObject WRITE setActivityObject NOTIFY servicesChanged)
+    Q_PROPERTY(vovedi::ActivityService *activity READ activity WRITE setActivity NOTIFY servicesChanged)
     Q_PROPERTY(vovedi::CallService *call READ call WRITE setCall NOTIFY servicesChanged)
     Q_PROPERTY(vovedi::MemoDevices *devices READ devices WRITE setDevices NOTIFY servicesChanged)
     Q_PROPERTY(vovedi::ScreenClock *clock READ clock WRITE setClock NOTIFY servicesChanged)
@@ -54,8 +53,8 @@ public:
 
     [[nodiscard]] VoiceService *voice() const { return m_voice; }
     void setVoice(VoiceService *voice);
-    [[nodiscard]] QObject *activityObject() const;
-    void setActivityObject(QObject *activity);
+    [[nodiscard]] ActivityService *activity() const { return m_activity; }
+    void setActivity(ActivityService *activity);
     [[nodiscard]] CallService *call() const { return m_call; }
     void setCall(CallService *call);
     [[nodiscard]] MemoDevices *devices() const { return m_devices; }

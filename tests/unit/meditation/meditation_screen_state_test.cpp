@@ -3,6 +3,7 @@
 #include "core/manual_clock.h"
 #include "core/preference_store.h"
 #include "screens/meditation/meditation_screen_state.h"
+#include "services/activity/activity_service.h"
 #include "services/meditation/meditation_service.h"
 
 #include "coro.h"
@@ -17,7 +18,11 @@ namespace {
 
 class MeditationScreenFixture : public ::testing::Test {
 protected:
-    MeditationScreenFixture() { state.setMeditation(&service); }
+    MeditationScreenFixture()
+    {
+        state.setMeditation(&service);
+        state.setActivity(&activity);
+    }
 
     int indexOf(const char *title) const
     {
@@ -31,6 +36,7 @@ protected:
     PreferenceStore store {data.file(QStringLiteral("prefs"))};
     ManualClock clock;
     MeditationService service {store, clock};
+    ActivityService activity {store, clock};
     MeditationScreenState state;
 };
 
@@ -88,6 +94,19 @@ TEST_F(MeditationScreenFixture, NowPlayingPanelFollowsTheSession)
     EXPECT_TRUE(state.isPlaying());
     state.stop();
     EXPECT_FALSE(state.hasCurrentSession());
+}
+
+TEST_F(MeditationScreenFixture, EveryStartIsRecordedInTheFeedWhenItStarts)
+{
+    state.start(indexOf("Mindfulness Meditation"));
+    ASSERT_EQ(activity.activities().size(), 1);
+    EXPECT_EQ(activity.activities().first().displayTitle(), QStringLiteral("Mindfulness Meditation (10min)"));
+    EXPECT_EQ(activity.activities().first().type, QStringLiteral("meditation"));
+    state.start(indexOf("Quick Calm")); // while another is current
+    EXPECT_EQ(state.currentTitle(), QStringLiteral("Quick Calm"));
+    EXPECT_EQ(activity.getActivityCount(QStringLiteral("meditation")), 2);
+    clock.advance(181s);
+    EXPECT_EQ(activity.getActivityCount(QStringLiteral("meditation")), 2) << "completion records nothing";
 }
 
 TEST_F(MeditationScreenFixture, RewindGoesBackThirtySecondsWithinTheSession)

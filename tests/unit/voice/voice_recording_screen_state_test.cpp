@@ -6,6 +6,7 @@
 #include "core/preference_store.h"
 #include "core/random_source.h"
 #include "screens/voice/voice_recording_screen_state.h"
+#include "services/activity/activity_service.h"
 #include "services/call/call_service.h"
 #include "services/voice/voice_service.h"
 
@@ -45,6 +46,7 @@ protected:
     VoiceScreenFixture()
     {
         state.setVoice(&voice);
+        state.setActivity(&activity);
         state.setClock(&screenClock);
         state.setDevices(&devices);
         state.componentComplete();
@@ -91,6 +93,7 @@ protected:
                 return made;
             }};
     VoiceService voice {store};
+    ActivityService activity {store, clock};
     VoiceRecordingScreenState state;
     QSignalSpy messages {&state, &ScreenState::message};
     QSignalSpy saveDialogs {&state, &VoiceRecordingScreenState::saveDialogRequested};
@@ -131,6 +134,9 @@ TEST_F(VoiceScreenFixture, ARecordingIsSavedWithItsTitleLengthAndFile)
     EXPECT_EQ(memo.id, QString::number(clock.now().millisecondsSinceEpoch()));
     EXPECT_EQ(state.memos().first().toMap().value(QStringLiteral("detail")).toString(),
             QStringLiteral("7 seconds • Today"));
+    ASSERT_EQ(activity.activities().size(), 1);
+    EXPECT_EQ(activity.activities().first().type, QStringLiteral("voice"));
+    EXPECT_EQ(activity.activities().first().description, QStringLiteral("Evening walk"));
 
     // Deleting the memo leaves its recording.
     state.deleteMemo(memo.id);
@@ -232,6 +238,7 @@ TEST_F(VoiceScreenFixture, AFailedSaveKeepsTheDialogAndSaysWhyOnRed)
     EXPECT_EQ(shown.first().kind, Kind::Error);
     EXPECT_EQ(dialogCloses.size(), 0);
     EXPECT_TRUE(QFileInfo::exists(recorder->path)) << "the recording waits for another try";
+    EXPECT_TRUE(activity.activities().isEmpty());
 }
 
 TEST_F(VoiceScreenFixture, OnePlayingFlagForEveryCard)
