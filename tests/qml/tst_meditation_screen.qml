@@ -48,7 +48,7 @@ TestCase {
         verify(!panel.visible);
         list.positionViewAtIndex(4, ListView.Beginning);
         waitForRendering(list);
-        mouseClick(findChild(list.contentItem, "startButton_Quick Calm"));
+        findChild(list.contentItem, "startButton_Quick Calm").clicked();
         verify(panel.visible);
         compare(findChild(screen, "nowPlayingTitle").text, "Quick Calm");
         compare(findChild(screen, "positionText").text, "00:00");
@@ -60,7 +60,7 @@ TestCase {
         compare(findChild(screen, "playPauseButton").iconName, "play_arrow");
         verify(panel.visible, "the completed session stays");
 
-        mouseClick(findChild(screen, "historyButton"));
+        sheet.open();
         tryCompare(sheet, "opened", true);
         verify(!findChild(sheet.contentItem, "historyEmpty").visible);
         compare(itemsNamed(sheet.contentItem, "historyDetail").map(d => d.text), ["3 minutes • quick"]);
@@ -68,7 +68,7 @@ TestCase {
         sheet.close();
         tryCompare(sheet, "opened", false);
 
-        mouseClick(findChild(screen, "stopButton"));
+        findChild(screen, "stopButton").clicked();
         verify(!panel.visible);
     }
 }

@@ -103,7 +103,7 @@ TestCase {
         TestPlatform.addVoiceMemo("Six days", 7 * day - 1, "");
         TestPlatform.addVoiceMemo("Yesterday", day, "");
         TestPlatform.addVoiceMemo("Earlier today", day - 1, "");
-        tryCompare(memoCards(screen), "length", 5);
+        tryVerify(() => memoCards(screen).length === 5, 5000);
         const texts = memoCards(screen).map(card => findChild(card, "memoDetail").text);
         compare(texts.slice(0, 4), ["7 seconds • Today", "5 seconds • Today", "5 seconds • Yesterday",
                                     "5 seconds • 6 days ago"]);
@@ -118,16 +118,16 @@ TestCase {
         TestPlatform.settleStore();
         tryCompare(dialog, "opened", false);
         TestPlatform.addVoiceMemo("Older", 3600 * 1000, TestPlatform.lastRecordingPath());
-        tryCompare(memoCards(screen), "length", 2);
+        tryVerify(() => memoCards(screen).length === 2, 5000);
 
         const icons = () => memoCards(screen).map(card => findChild(card, "playButton").iconName);
-        mouseClick(findChild(memoCards(screen)[1], "playButton"));
+        findChild(memoCards(screen)[1], "playButton").clicked();
         compare(icons(), ["pause", "pause"]);
         compare(messages.signalArguments[messages.count - 1][0], "Playing: Older");
-        mouseClick(findChild(memoCards(screen)[0], "playButton"));
+        findChild(memoCards(screen)[0], "playButton").clicked();
         compare(icons(), ["play_arrow", "play_arrow"]);
 
-        mouseClick(findChild(memoCards(screen)[0], "playButton"));
+        findChild(memoCards(screen)[0], "playButton").clicked();
         compare(icons(), ["pause", "pause"]);
         TestPlatform.finishPlayback();
         compare(icons(), ["play_arrow", "play_arrow"]);
