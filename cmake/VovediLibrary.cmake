@@ -70,6 +70,9 @@ set(VOVEDI_POCKETSPHINX_INCLUDES ${PocketSphinx_INCLUDE_DIRS})
 list(FILTER VOVEDI_POCKETSPHINX_INCLUDES INCLUDE REGEX "sphinx")
 target_include_directories(vovedilib SYSTEM PRIVATE ${VOVEDI_POCKETSPHINX_INCLUDES})
 target_link_libraries(vovedilib PUBLIC ${PocketSphinx_LINK_LIBRARIES} Qt6::Multimedia Qt6::TextToSpeech)
+# Voice memos are written as Ogg/Opus by libsndfile.
+pkg_check_modules(SndFile REQUIRED IMPORTED_TARGET sndfile)
+target_link_libraries(vovedilib PRIVATE PkgConfig::SndFile)
 target_compile_definitions(vovedilib PRIVATE
   VOVEDI_POCKETSPHINX_MODEL_DIR="${VOVEDI_POCKETSPHINX_MODELDIR}/en-us")
 

@@ -5,6 +5,8 @@
 #include "core/logging.h"
 #include "platform/desktop_text_to_speech.h"
 #include "platform/http_client.h"
+#include "platform/media_audio_player.h"
+#include "platform/opus_file_recorder.h"
 #include "platform/pocketsphinx_recognizer.h"
 #include "services/activity/activity_service.h"
 #include "services/chat/ai_service.h"
@@ -15,6 +17,9 @@
 #include "services/chat/pi_service.h"
 #include "services/journal/database_service.h"
 #include "services/mood/mood_service.h"
+#include "services/meditation/meditation_service.h"
+#include "services/voice/voice_service.h"
+#include "screens/voice/memo_devices.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -32,6 +37,16 @@ std::unique_ptr<TextToSpeech> makeDesktopTextToSpeech()
     return std::make_unique<DesktopTextToSpeech>();
 }
 
+std::unique_ptr<AudioRecorder> makeDesktopAudioRecorder()
+{
+    return std::make_unique<OpusFileRecorder>();
+}
+
+std::unique_ptr<AudioPlayer> makeDesktopAudioPlayer()
+{
+    return std::make_unique<MediaAudioPlayer>();
+}
+
 namespace {
 
 constexpr auto kServicesProperty = "_vovediAppServices";
@@ -47,6 +62,8 @@ AppServices::AppServices(Foundation foundation)
       m_permissions(std::move(foundation.permissions)),
       m_pinHashLimits(foundation.pinHashLimits),
       m_screenClock(std::make_unique<ScreenClock>(*m_clock)),
+      m_memoDevices(std::make_unique<MemoDevices>(*m_permissions, m_paths.recordingsDir(),
+              std::move(foundation.makeAudioRecorder), std::move(foundation.makeAudioPlayer))),
       m_speechRecognizer(std::move(foundation.speechRecognizer)),
       m_makeTextToSpeech(std::move(foundation.makeTextToSpeech))
 {
@@ -94,6 +111,7 @@ void AppServices::registerServices()
                 *m_secureStore, *m_biometrics, *m_permissions, PinHasher(m_pinHashLimits));
     });
     m_registry.add<DatabaseService>([this] { return std::make_unique<DatabaseService>(*m_database); });
+    m_registry.add<MeditationService>([this] { return std::make_unique<MeditationService>(*m_store, *m_clock); });
     m_registry.add<ActivityService>([this] { return std::make_unique<ActivityService>(*m_store, *m_clock); });
     m_registry.add<MoodService>([this] { return std::make_unique<MoodService>(*m_store); });
     m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
@@ -101,10 +119,14 @@ void AppServices::registerServices()
         return std::make_unique<AiService>(AiService::Dependencies {
                 *m_store, *m_secureStore, localAi(), m_registry.get<PiService>(), *m_clock, http()});
     });
+    m_registry.add<VoiceService>([this] { return std::make_unique<VoiceService>(*m_store); });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {
-        return std::make_unique<CallService>(CallService::Dependencies {
+        auto call = std::make_unique<CallService>(CallService::Dependencies {
                 *m_store, *m_clock, *m_random, *m_speechRecognizer, m_makeTextToSpeech(), localAi()});
+        // The voice tab learns of the call here, so that it never builds it itself.
+        m_memoDevices->setCall(call.get());
+        return call;
     });
 }
 

@@ -9,6 +9,8 @@
 #include "core/preference_store.h"
 #include "core/random_source.h"
 #include "platform/app_paths.h"
+#include "platform/audio_player.h"
+#include "platform/audio_recorder.h"
 #include "platform/biometric_authenticator.h"
 #include "platform/desktop_permission_service.h"
 #include "platform/desktop_secure_store.h"
@@ -32,6 +34,7 @@ class QQmlEngine;
 namespace vovedi {
 
 class LearningAiService;
+class MemoDevices;
 class LocalAiService;
 class WindowPlacement;
 class HttpClient;
@@ -39,6 +42,9 @@ class HttpClient;
 // The desktop's speech: pocketsphinx on the default microphone, and flite through QtTextToSpeech.
 [[nodiscard]] std::unique_ptr<SpeechRecognizer> makeDesktopSpeechRecognizer();
 [[nodiscard]] std::unique_ptr<TextToSpeech> makeDesktopTextToSpeech();
+// The voice memos' recorder (Ogg/Opus from the default microphone) and player.
+[[nodiscard]] std::unique_ptr<AudioRecorder> makeDesktopAudioRecorder();
+[[nodiscard]] std::unique_ptr<AudioPlayer> makeDesktopAudioPlayer();
 
 class AppServices {
 public:
@@ -59,6 +65,9 @@ public:
         std::unique_ptr<SpeechRecognizer> speechRecognizer = makeDesktopSpeechRecognizer();
         // Makes a text-to-speech engine for each service that speaks with its own voice.
         std::function<std::unique_ptr<TextToSpeech>()> makeTextToSpeech = makeDesktopTextToSpeech;
+        // Make a recorder and a player for each voice recording screen.
+        std::function<std::unique_ptr<AudioRecorder>()> makeAudioRecorder = makeDesktopAudioRecorder;
+        std::function<std::unique_ptr<AudioPlayer>()> makeAudioPlayer = makeDesktopAudioPlayer;
     };
 
     explicit AppServices(Foundation foundation);
@@ -79,6 +88,8 @@ public:
     [[nodiscard]] PermissionService &permissions() { return *m_permissions; }
     // The clock as the screens' states reach it from QML.
     [[nodiscard]] ScreenClock &screenClock() { return *m_screenClock; }
+    // The microphone, the player and the recordings folder as the voice memo screen reaches them.
+    [[nodiscard]] MemoDevices &memoDevices() { return *m_memoDevices; }
 
     template<typename Service> [[nodiscard]] Service &get() { return m_registry.get<Service>(); }
 
@@ -111,6 +122,7 @@ private:
     std::unique_ptr<PermissionService> m_permissions;
     PinHasher::Limits m_pinHashLimits;
     std::unique_ptr<ScreenClock> m_screenClock;
+    std::unique_ptr<MemoDevices> m_memoDevices;
     // Before the registry, so that they outlive every service that uses them; after the store,
     // which they write to. The engine goes before the learning service it calls.
     std::unique_ptr<LearningAiService> m_learningAi;

@@ -16,6 +16,9 @@
 #include "services/companion/local_ai_service.h"
 #include "services/journal/database_service.h"
 #include "services/mood/mood_service.h"
+#include "services/meditation/meditation_service.h"
+#include "services/voice/voice_service.h"
+#include "screens/voice/memo_devices.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -56,10 +59,12 @@ template<typename Part> Part *handOver(Part &part)
 VOVEDI_QML_SERVICE(ThemeProvider)
 VOVEDI_QML_SERVICE(AuthService)
 VOVEDI_QML_SERVICE(DatabaseService)
+VOVEDI_QML_SERVICE(MeditationService)
 VOVEDI_QML_SERVICE(ActivityService)
 VOVEDI_QML_SERVICE(MoodService)
 VOVEDI_QML_SERVICE(PiService)
 VOVEDI_QML_SERVICE(AiService)
+VOVEDI_QML_SERVICE(VoiceService)
 VOVEDI_QML_SERVICE(CallService)
 
 // Beside the registry: the offline reply engine, the clock the screens' states run on, what
@@ -68,3 +73,4 @@ VOVEDI_QML_SINGLETON(LocalAiService, LocalAiService, services.localAi())
 VOVEDI_QML_SINGLETON(AppClock, ScreenClock, services.screenClock())
 VOVEDI_QML_SINGLETON(BiometricPrompt, BiometricPrompt, services.biometrics().prompt())
 VOVEDI_QML_SINGLETON(WindowPlacement, WindowPlacement, services.windowPlacement())
+VOVEDI_QML_SINGLETON(MemoDevices, MemoDevices, services.memoDevices())

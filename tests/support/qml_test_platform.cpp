@@ -4,10 +4,12 @@
 #include "services/activity/activity_service.h"
 #include "services/mood/mood_service.h"
 #include "services/journal/database_file.h"
+#include "services/voice/voice_service.h"
 
 #include "fake_speech.h"
 
 #include <QCoroTask>
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
@@ -50,6 +52,17 @@ AppServices::Foundation QmlTestPlatform::makeFoundation(AppPaths paths)
     // Screens that reach the voice call hear and speak nothing real.
     foundation.speechRecognizer = std::make_unique<FakeSpeechRecognizer>();
     foundation.makeTextToSpeech = [] { return std::make_unique<FakeTextToSpeech>(); };
+    // Voice memos record and play nothing real.
+    foundation.makeAudioRecorder = [this] {
+        auto recorder = std::make_unique<FakeAudioRecorder>(*m_clock);
+        m_recorder = recorder.get();
+        return recorder;
+    };
+    foundation.makeAudioPlayer = [this] {
+        auto player = std::make_unique<FakeAudioPlayer>();
+        m_player = player.get();
+        return player;
+    };
     return foundation;
 }
 
@@ -67,6 +80,51 @@ void QmlTestPlatform::seedSecureStore(const QString &key, const QString &value)
 void QmlTestPlatform::advance(int milliseconds)
 {
     m_clock->advance(std::chrono::milliseconds(milliseconds));
+}
+
+void QmlTestPlatform::setMicrophonePermission(const QString &name)
+{
+    for (PermissionStatus status : {PermissionStatus::denied, PermissionStatus::granted, PermissionStatus::restricted,
+                 PermissionStatus::limited, PermissionStatus::permanentlyDenied})
+        if (toString(status).endsWith(QLatin1Char('.') + name))
+            m_permissions->microphone = status;
+}
+
+void QmlTestPlatform::addVoiceMemo(const QString &title, double ageMs, const QString &filePath)
+{
+    const LocalDateTime createdAt = m_clock->now() - std::chrono::milliseconds(qint64(ageMs));
+    VoiceMemo memo {QString::number(createdAt.millisecondsSinceEpoch()), title, filePath, createdAt, 5, std::nullopt};
+    (void)m_services->get<VoiceService>().addMemo(std::move(memo));
+    settleStore();
+}
+
+void QmlTestPlatform::clearVoiceMemos()
+{
+    VoiceService &voice = m_services->get<VoiceService>();
+    while (!voice.memos().isEmpty())
+        (void)voice.deleteMemo(voice.memos().first().id);
+    settleStore();
+}
+
+QString QmlTestPlatform::lastRecordingPath() const
+{
+    return m_recorder ? m_recorder->path : QString();
+}
+
+bool QmlTestPlatform::fileExists(const QString &path) const
+{
+    return QFileInfo::exists(path);
+}
+
+void QmlTestPlatform::finishPlayback()
+{
+    if (m_player)
+        m_player->finish();
+}
+
+void QmlTestPlatform::settleStore()
+{
+    m_services->store().flush();
 }
 
 void QmlTestPlatform::setPin(const QString &pin)

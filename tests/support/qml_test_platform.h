@@ -6,11 +6,13 @@
 
 #include "app/app_services.h"
 #include "core/manual_clock.h"
+#include "fake_audio_devices.h"
 #include "fake_biometric_authenticator.h"
 #include "fake_permission_service.h"
 #include "fake_secure_store.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QQmlEngine;
 
@@ -60,6 +62,19 @@ public:
     Q_INVOKABLE QStringList storedMoodEntries();
     // The activity feed's descriptions, newest first.
     Q_INVOKABLE QStringList activityDescriptions();
+    // The microphone permission the fake reports: "granted", "denied", "permanentlyDenied"...
+    Q_INVOKABLE void setMicrophonePermission(const QString &name);
+    // A memo saved `ageMs` ago by an earlier run, its recording at `filePath`.
+    Q_INVOKABLE void addVoiceMemo(const QString &title, double ageMs, const QString &filePath);
+    // Deletes every voice memo record.
+    Q_INVOKABLE void clearVoiceMemos();
+    // The latest voice recording's file ("" before the first), and whether it is still there.
+    Q_INVOKABLE QString lastRecordingPath() const;
+    Q_INVOKABLE bool fileExists(const QString &path) const;
+    // The memo player reaches the end of what it plays.
+    Q_INVOKABLE void finishPlayback();
+    // Lets the preference store's writes finish and their waiters resume.
+    Q_INVOKABLE void settleStore();
 
 private:
     AppServices *m_services = nullptr;
@@ -67,6 +82,8 @@ private:
     FakeBiometricAuthenticator *m_biometrics = nullptr;
     FakePermissionService *m_permissions = nullptr;
     FakeSecureStore *m_secureStore = nullptr;
+    QPointer<FakeAudioRecorder> m_recorder;
+    QPointer<FakeAudioPlayer> m_player;
 };
 
 } // namespace vovedi::test

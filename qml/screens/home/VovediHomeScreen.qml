@@ -16,6 +16,11 @@ ScreenPage {
     property MessageBar messageBar: null
     property int currentIndex: 0
 
+    // Pushes the meditation screen over the home screen.
+    function openMeditation() {
+        root.open(meditationScreen);
+    }
+
     // Pushes a screen on the navigation stack; its messages go to the window's bar.
     function open(screen: Component) {
         if (root.navigator === null)
@@ -28,6 +33,7 @@ ScreenPage {
     // The tabs in their fixed order. Each feature adds its tab here in its place.
     readonly property list<QtObject> tabs: [
         HomeTab { title: "Vovedi - Journal"; label: "Journal"; icon: "book"; screen: journalTab },
+        HomeTab { title: "Vovedi - Voice"; label: "Voice"; icon: "mic"; screen: voiceTab },
         HomeTab { title: "Vovedi - Mood"; label: "Mood"; icon: "mood"; screen: moodTab },
         HomeTab { title: "Vovedi - AI"; label: "AI"; icon: "psychology"; screen: aiChatTab }
     ]
@@ -44,6 +50,9 @@ ScreenPage {
     }
 
     Component { id: journalTab; JournalScreen {} }
+    Component { id: voiceTab; VoiceRecordingScreen {} }
+    // Pushed over the home screen (the dashboard's "Meditate" action).
+    Component { id: meditationScreen; MeditationScreen {} }
     Component { id: moodTab; MoodTrackingScreen {} }
     Component { id: aiChatTab; AiChatScreen {} }
     Component { id: callScreen; CallScreen {} }
