@@ -14,6 +14,7 @@
 #include "services/companion/local_ai_service.h"
 #include "services/chat/pi_service.h"
 #include "services/journal/database_service.h"
+#include "services/rewards/reward_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -94,6 +95,7 @@ void AppServices::registerServices()
     });
     m_registry.add<DatabaseService>([this] { return std::make_unique<DatabaseService>(*m_database); });
     m_registry.add<ActivityService>([this] { return std::make_unique<ActivityService>(*m_store, *m_clock); });
+    m_registry.add<RewardService>([this] { return std::make_unique<RewardService>(*m_store, *m_clock); });
     m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
     m_registry.add<AiService>([this] {
         return std::make_unique<AiService>(AiService::Dependencies {

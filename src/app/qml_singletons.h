@@ -15,6 +15,7 @@
 #include "services/chat/pi_service.h"
 #include "services/companion/local_ai_service.h"
 #include "services/journal/database_service.h"
+#include "services/rewards/reward_service.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -56,6 +57,7 @@ VOVEDI_QML_SERVICE(ThemeProvider)
 VOVEDI_QML_SERVICE(AuthService)
 VOVEDI_QML_SERVICE(DatabaseService)
 VOVEDI_QML_SERVICE(ActivityService)
+VOVEDI_QML_SERVICE(RewardService)
 VOVEDI_QML_SERVICE(PiService)
 VOVEDI_QML_SERVICE(AiService)
 VOVEDI_QML_SERVICE(CallService)
