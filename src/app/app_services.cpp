@@ -15,6 +15,7 @@
 #include "services/chat/pi_service.h"
 #include "services/journal/database_service.h"
 #include "services/rewards/reward_service.h"
+#include "services/settings/outside_services_settings.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -100,6 +101,16 @@ void AppServices::registerServices()
     m_registry.add<AiService>([this] {
         return std::make_unique<AiService>(AiService::Dependencies {
                 *m_store, *m_secureStore, localAi(), m_registry.get<PiService>(), *m_clock, http()});
+    });
+    // The settings screen's addresses and keys of the outside services; a new chat key is
+    // read by the chat at once.
+    m_registry.add<OutsideServicesSettings>([this] {
+        auto settings = std::make_unique<OutsideServicesSettings>(*m_store, *m_secureStore);
+        QObject::connect(settings.get(), &OutsideServicesSettings::chatKeyChanged, settings.get(), [this] {
+            if (m_registry.isCreated<AiService>())
+                m_registry.get<AiService>().loadApiKey();
+        });
+        return settings;
     });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {

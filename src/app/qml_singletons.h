@@ -16,6 +16,7 @@
 #include "services/companion/local_ai_service.h"
 #include "services/journal/database_service.h"
 #include "services/rewards/reward_service.h"
+#include "services/settings/outside_services_settings.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -61,6 +62,7 @@ VOVEDI_QML_SERVICE(RewardService)
 VOVEDI_QML_SERVICE(PiService)
 VOVEDI_QML_SERVICE(AiService)
 VOVEDI_QML_SERVICE(CallService)
+VOVEDI_QML_SERVICE(OutsideServicesSettings)
 
 // Beside the registry: the offline reply engine, the clock the screens' states run on, what
 // the biometric check shows while it waits, and where the window opens.
