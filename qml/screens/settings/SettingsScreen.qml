@@ -54,6 +54,7 @@ ScreenPage {
 
     component NavyCard: Rectangle {
         default property alias content: column.data
+        property alias spacing: column.spacing
         Layout.fillWidth: true
         implicitHeight: column.implicitHeight + 24
         radius: Theme.cardRadius
