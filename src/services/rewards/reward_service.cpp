@@ -250,7 +250,11 @@ void RewardService::setActivityService(ActivityService *activityService)
     });
     // The log's counts and days are whole once it has been read; until then the stored
     // figures stand, so a start never saves counts that are still coming in.
-    connect(activityService, &ActivityService::logLoaded, this, &RewardService::checkForNewAchievements);
+    connect(activityService, &ActivityService::logLoaded, this, [this] {
+        m_streakComputedFor.reset();
+        checkForNewAchievements();
+    });
+    m_streakComputedFor.reset();
     checkForNewAchievements();
 }
 
@@ -278,7 +282,13 @@ void RewardService::_calculateStreak()
     if (!m_activity)
         return;
     const ActivityService &activity = *m_activity;
-    m_currentStreak = streakOf([&activity](QDate day) { return activity.isActiveDay(day); }, m_clock.now());
+    const LocalDateTime now = m_clock.now();
+    const QDate today = now.date();
+    const std::tuple<QDate, int, bool> key {today, now.hour(), activity.isActiveDay(today)};
+    if (m_streakComputedFor == key)
+        return;
+    m_currentStreak = streakOf([&activity](QDate day) { return activity.isActiveDay(day); }, now);
+    m_streakComputedFor = key;
 }
 
 int RewardService::streakOf(const std::function<bool(QDate)> &isActiveDay, LocalDateTime now)

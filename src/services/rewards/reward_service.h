@@ -25,6 +25,8 @@
 #include <QtQmlIntegration>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 namespace vovedi {
 
@@ -110,6 +112,9 @@ private:
     PreferenceStore &m_store;
     Clock &m_clock;
     QPointer<ActivityService> m_activity;
+    // What the streak was last computed for (the date, the hour, whether today had activity):
+    // the run cannot change until one of them does, so most recordings skip the walk.
+    std::optional<std::tuple<QDate, int, bool>> m_streakComputedFor;
     int m_totalPoints = 0;
     int m_currentStreak = 0;
     int m_coins = 0;
