@@ -53,6 +53,10 @@ QtObject {
     readonly property color onNightAccent: current.onNightAccent
     readonly property color nightText: current.nightText
     readonly property color nightMuted: current.nightMuted
+    // The settings screen's fixed dark navy look.
+    readonly property color navyBar: current.navyBar
+    readonly property color navyPage: current.navyPage
+    readonly property color navyCard: current.navyCard
 
     // Reading columns and forms stay this wide at most, centred on a wide window.
     readonly property int contentMaxWidth: current.contentMaxWidth

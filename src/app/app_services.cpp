@@ -20,6 +20,8 @@
 #include "services/meditation/meditation_service.h"
 #include "services/voice/voice_service.h"
 #include "screens/voice/memo_devices.h"
+#include "services/rewards/reward_service.h"
+#include "services/settings/outside_services_settings.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -114,12 +116,23 @@ void AppServices::registerServices()
     m_registry.add<MeditationService>([this] { return std::make_unique<MeditationService>(*m_store, *m_clock); });
     m_registry.add<ActivityService>([this] { return std::make_unique<ActivityService>(*m_store, *m_clock); });
     m_registry.add<MoodService>([this] { return std::make_unique<MoodService>(*m_store); });
+    m_registry.add<RewardService>([this] { return std::make_unique<RewardService>(*m_store, *m_clock); });
     m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
     m_registry.add<AiService>([this] {
         return std::make_unique<AiService>(AiService::Dependencies {
                 *m_store, *m_secureStore, localAi(), m_registry.get<PiService>(), *m_clock, http()});
     });
     m_registry.add<VoiceService>([this] { return std::make_unique<VoiceService>(*m_store); });
+    // The settings screen's addresses and keys of the outside services; a new chat key is
+    // read by the chat at once.
+    m_registry.add<OutsideServicesSettings>([this] {
+        auto settings = std::make_unique<OutsideServicesSettings>(*m_store, *m_secureStore);
+        QObject::connect(settings.get(), &OutsideServicesSettings::chatKeyChanged, settings.get(), [this] {
+            if (m_registry.isCreated<AiService>())
+                m_registry.get<AiService>().loadApiKey();
+        });
+        return settings;
+    });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {
         auto call = std::make_unique<CallService>(CallService::Dependencies {

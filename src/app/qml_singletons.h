@@ -19,6 +19,8 @@
 #include "services/meditation/meditation_service.h"
 #include "services/voice/voice_service.h"
 #include "screens/voice/memo_devices.h"
+#include "services/rewards/reward_service.h"
+#include "services/settings/outside_services_settings.h"
 #include "theme/theme_provider.h"
 
 #include <QJSEngine>
@@ -62,10 +64,12 @@ VOVEDI_QML_SERVICE(DatabaseService)
 VOVEDI_QML_SERVICE(MeditationService)
 VOVEDI_QML_SERVICE(ActivityService)
 VOVEDI_QML_SERVICE(MoodService)
+VOVEDI_QML_SERVICE(RewardService)
 VOVEDI_QML_SERVICE(PiService)
 VOVEDI_QML_SERVICE(AiService)
 VOVEDI_QML_SERVICE(VoiceService)
 VOVEDI_QML_SERVICE(CallService)
+VOVEDI_QML_SERVICE(OutsideServicesSettings)
 
 // Beside the registry: the offline reply engine, the clock the screens' states run on, what
 // the biometric check shows while it waits, and where the window opens.

@@ -20,6 +20,8 @@ Q_LOGGING_CATEGORY(lcMeditation, "vovedi.meditation")
 Q_LOGGING_CATEGORY(lcVoice, "vovedi.voice")
 Q_LOGGING_CATEGORY(lcActivity, "vovedi.activity")
 Q_LOGGING_CATEGORY(lcMood, "vovedi.mood")
+Q_LOGGING_CATEGORY(lcRewards, "vovedi.rewards")
+Q_LOGGING_CATEGORY(lcSettings, "vovedi.settings")
 
 // QtCriticalMsg is the lowest level that leaves debug, info and warning lines all off: a line
 // with the user's words stays out of the log at whatever level it is written.

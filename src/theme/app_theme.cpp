@@ -102,6 +102,9 @@ ThemeData AppTheme::build(const Palette &p, bool dark)
     t.onNightAccent = Qt::black;
     t.nightText = QColor::fromRgba(0xFFF5F7FA);
     t.nightMuted = QColor::fromRgba(0xFF9AA4AF);
+    t.navyBar = QColor::fromRgba(0xFF0D1B3E);
+    t.navyPage = QColor::fromRgba(0xFF13275C);
+    t.navyCard = QColor::fromRgba(0xFF1C3578);
 
     t.headlineLarge = style(32, QFont::Bold, p.textPrimary);
     t.headlineMedium = style(24, QFont::Bold, p.textPrimary);

@@ -87,6 +87,9 @@ class ThemeData {
     Q_PROPERTY(QColor onNightAccent MEMBER onNightAccent)
     Q_PROPERTY(QColor nightText MEMBER nightText)
     Q_PROPERTY(QColor nightMuted MEMBER nightMuted)
+    Q_PROPERTY(QColor navyBar MEMBER navyBar)
+    Q_PROPERTY(QColor navyPage MEMBER navyPage)
+    Q_PROPERTY(QColor navyCard MEMBER navyCard)
     Q_PROPERTY(int contentMaxWidth MEMBER contentMaxWidth)
     Q_PROPERTY(vovedi::TextStyle headlineLarge MEMBER headlineLarge)
     Q_PROPERTY(vovedi::TextStyle headlineMedium MEMBER headlineMedium)
@@ -122,6 +125,8 @@ public:
     QColor shadow, hairline, navigationShadow;
     QColor nightBackground, nightSurface, nightBorder, nightAccent, nightAccentDeep, onNightAccent, nightText,
             nightMuted;
+    // The settings screen's fixed dark navy look (the same in both themes).
+    QColor navyBar, navyPage, navyCard;
     // Reading columns and forms stay this wide at most on a wide window, centred.
     int contentMaxWidth = 720;
     // Text theme

@@ -160,11 +160,15 @@ QCoro::Task<bool> AuthService::setPin(QString pin)
             if (self)
                 m_isFirstTime = false;
         }
-        if (self)
+        if (self) {
+            m_lastSetPinError.clear();
             notifyListeners();
+        }
         co_return true;
     } catch (const std::exception &error) {
         logError(QStringLiteral("Error setting PIN: ") + text(error));
+        if (self)
+            m_lastSetPinError = text(error);
     }
     co_return false;
 }

@@ -52,6 +52,8 @@ public:
     // Stores the PIN's hash and leaves first use. Does not unlock. False (and a log line)
     // when the PIN could not be stored.
     QCoro::Task<bool> setPin(QString pin);
+    // Why the last setPin() failed; empty after a success.
+    [[nodiscard]] QString lastSetPinError() const { return m_lastSetPinError; }
     // Unlocks when the PIN matches the stored one.
     QCoro::Task<bool> authenticateWithPin(QString pin);
     // Whether the PIN matches the stored one, changing nothing (the PIN change dialog's check
@@ -82,6 +84,7 @@ private:
     QList<BiometricType> m_availableBiometrics;
     bool m_isFirstTime = true;
     std::optional<QString> m_lastBiometricError;
+    QString m_lastSetPinError;
 };
 
 } // namespace vovedi
