@@ -16,6 +16,7 @@ Q_LOGGING_CATEGORY(lcChatScreen, "vovedi.chatscreen")
 Q_LOGGING_CATEGORY(lcLocalAi, "vovedi.localai")
 Q_LOGGING_CATEGORY(lcLearning, "vovedi.learning")
 Q_LOGGING_CATEGORY(lcCall, "vovedi.call")
+Q_LOGGING_CATEGORY(lcHealth, "vovedi.health")
 
 // QtCriticalMsg is the lowest level that leaves debug, info and warning lines all off: a line
 // with the user's words stays out of the log at whatever level it is written.
