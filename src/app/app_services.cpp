@@ -11,6 +11,7 @@
 #include "services/call/call_service.h"
 #include "services/companion/learning_ai_service.h"
 #include "services/companion/local_ai_service.h"
+#include "services/health/health_service.h"
 #include "services/chat/pi_service.h"
 #include "services/journal/database_service.h"
 #include "theme/theme_provider.h"
@@ -97,6 +98,7 @@ void AppServices::registerServices()
         return std::make_unique<AiService>(AiService::Dependencies {
                 *m_store, *m_secureStore, localAi(), m_registry.get<PiService>(), *m_clock, http()});
     });
+    m_registry.add<HealthService>([this] { return std::make_unique<HealthService>(*m_store); });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {
         return std::make_unique<CallService>(CallService::Dependencies {

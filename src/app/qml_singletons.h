@@ -13,6 +13,7 @@
 #include "services/chat/ai_service.h"
 #include "services/chat/pi_service.h"
 #include "services/companion/local_ai_service.h"
+#include "services/health/health_service.h"
 #include "services/journal/database_service.h"
 #include "theme/theme_provider.h"
 
@@ -56,6 +57,7 @@ VOVEDI_QML_SERVICE(AuthService)
 VOVEDI_QML_SERVICE(DatabaseService)
 VOVEDI_QML_SERVICE(PiService)
 VOVEDI_QML_SERVICE(AiService)
+VOVEDI_QML_SERVICE(HealthService)
 VOVEDI_QML_SERVICE(CallService)
 
 // Beside the registry: the offline reply engine, the clock the screens' states run on, what
