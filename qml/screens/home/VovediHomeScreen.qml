@@ -28,6 +28,7 @@ ScreenPage {
     // The tabs in their fixed order. Each feature adds its tab here in its place.
     readonly property list<QtObject> tabs: [
         HomeTab { title: "Vovedi - Journal"; label: "Journal"; icon: "book"; screen: journalTab },
+        HomeTab { title: "Vovedi - Health"; label: "Health"; icon: "fitness_center"; screen: healthTab },
         HomeTab { title: "Vovedi - AI"; label: "AI"; icon: "psychology"; screen: aiChatTab }
     ]
     readonly property HomeTab currentTab: root.tabs[root.currentIndex]
@@ -43,6 +44,7 @@ ScreenPage {
     }
 
     Component { id: journalTab; JournalScreen {} }
+    Component { id: healthTab; HealthFitnessScreen {} }
     Component { id: aiChatTab; AiChatScreen {} }
     Component { id: callScreen; CallScreen {} }
 
