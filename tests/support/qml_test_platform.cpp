@@ -1,6 +1,7 @@
 #include "qml_test_platform.h"
 
 #include "services/access/auth_service.h"
+#include "services/health/health_service.h"
 #include "services/journal/database_file.h"
 
 #include "fake_speech.h"
@@ -70,6 +71,17 @@ void QmlTestPlatform::advance(int milliseconds)
 void QmlTestPlatform::setPin(const QString &pin)
 {
     m_services->get<AuthService>().setPin(pin);
+}
+
+void QmlTestPlatform::resetHealth()
+{
+    auto &health = m_services->get<HealthService>();
+    while (!health.workouts().isEmpty())
+        health.deleteWorkout(health.workouts().first().id);
+    while (!health.nutritionEntries().isEmpty())
+        health.deleteNutritionEntry(health.nutritionEntries().first().id);
+    while (!health.sleepEntries().isEmpty())
+        health.deleteSleepEntry(health.sleepEntries().first().id);
 }
 
 void QmlTestPlatform::enableBiometric()

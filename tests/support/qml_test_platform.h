@@ -54,6 +54,8 @@ public:
     // What the journal's table holds, read around the database service.
     Q_INVOKABLE int journalEntryCount();
     Q_INVOKABLE QStringList journalEntryTitles();
+    // Deletes every workout, meal and night through the health service.
+    Q_INVOKABLE void resetHealth();
 
 private:
     AppServices *m_services = nullptr;
