@@ -6,6 +6,7 @@
 #include "platform/desktop_text_to_speech.h"
 #include "platform/http_client.h"
 #include "platform/pocketsphinx_recognizer.h"
+#include "services/activity/activity_service.h"
 #include "services/chat/ai_service.h"
 #include "services/access/auth_service.h"
 #include "services/call/call_service.h"
@@ -93,6 +94,7 @@ void AppServices::registerServices()
                 *m_secureStore, *m_biometrics, *m_permissions, PinHasher(m_pinHashLimits));
     });
     m_registry.add<DatabaseService>([this] { return std::make_unique<DatabaseService>(*m_database); });
+    m_registry.add<ActivityService>([this] { return std::make_unique<ActivityService>(*m_store, *m_clock); });
     m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
     m_registry.add<AiService>([this] {
         return std::make_unique<AiService>(AiService::Dependencies {

@@ -9,6 +9,7 @@
 #include "platform/biometric_authenticator.h"
 #include "screens/screen_clock.h"
 #include "services/access/auth_service.h"
+#include "services/activity/activity_service.h"
 #include "services/call/call_service.h"
 #include "services/chat/ai_service.h"
 #include "services/chat/pi_service.h"
@@ -55,6 +56,7 @@ template<typename Part> Part *handOver(Part &part)
 VOVEDI_QML_SERVICE(ThemeProvider)
 VOVEDI_QML_SERVICE(AuthService)
 VOVEDI_QML_SERVICE(DatabaseService)
+VOVEDI_QML_SERVICE(ActivityService)
 VOVEDI_QML_SERVICE(PiService)
 VOVEDI_QML_SERVICE(AiService)
 VOVEDI_QML_SERVICE(HealthService)

@@ -16,6 +16,8 @@ Q_LOGGING_CATEGORY(lcChatScreen, "vovedi.chatscreen")
 Q_LOGGING_CATEGORY(lcLocalAi, "vovedi.localai")
 Q_LOGGING_CATEGORY(lcLearning, "vovedi.learning")
 Q_LOGGING_CATEGORY(lcCall, "vovedi.call")
+Q_LOGGING_CATEGORY(lcActivity, "vovedi.activity")
+Q_LOGGING_CATEGORY(lcMood, "vovedi.mood")
 Q_LOGGING_CATEGORY(lcHealth, "vovedi.health")
 
 // QtCriticalMsg is the lowest level that leaves debug, info and warning lines all off: a line
