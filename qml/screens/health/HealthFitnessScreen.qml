@@ -22,6 +22,7 @@ ScreenPage {
         objectName: "healthState"
         health: HealthService
         clock: AppClock
+        activity: ActivityService
     }
 
     header: ToolBar {

@@ -71,6 +71,14 @@ void HealthFitnessScreenState::setClock(ScreenClock *clock)
     refresh();
 }
 
+void HealthFitnessScreenState::setActivity(ActivityService *activity)
+{
+    if (m_activity == activity)
+        return;
+    m_activity = activity;
+    Q_EMIT servicesChanged();
+}
+
 void HealthFitnessScreenState::serviceChanged()
 {
     readRows();
@@ -131,7 +139,10 @@ void HealthFitnessScreenState::addWorkout(const QString &name, const QString &mi
     workout.duration = wholeNumberOr(minutes, 0);
     workout.calories = wholeNumberOr(calories, 0);
     workout.date = now();
+    const int recordedMinutes = workout.duration;
     m_health->addWorkout(std::move(workout));
+    if (m_activity)
+        m_activity->recordActivity(u"workout"_s, u"Workout"_s, name, recordedMinutes);
 }
 
 void HealthFitnessScreenState::addNutritionEntry(const QString &name, const QString &calories)
@@ -145,6 +156,8 @@ void HealthFitnessScreenState::addNutritionEntry(const QString &name, const QStr
     entry.date = now();
     entry.mealType = QStringLiteral("snack");
     m_health->addNutritionEntry(std::move(entry));
+    if (m_activity)
+        m_activity->recordActivity(u"nutrition"_s, u"Meal"_s, name);
 }
 
 void HealthFitnessScreenState::addSleepEntry(const QString &hours, const QString &quality)
@@ -155,9 +168,12 @@ void HealthFitnessScreenState::addSleepEntry(const QString &hours, const QString
     SleepEntry entry;
     entry.id = newId();
     entry.wakeTime = wake;
-    entry.bedTime = wake - std::chrono::hours(sleepHours(hours, wake));
+    const int nightHours = sleepHours(hours, wake);
+    entry.bedTime = wake - std::chrono::hours(nightHours);
     entry.quality = wholeNumberOr(quality, kDefaultSleepQuality);
     m_health->addSleepEntry(std::move(entry));
+    if (m_activity)
+        m_activity->recordActivity(u"sleep"_s, u"Sleep"_s, QString::number(nightHours) + u" hours"_s);
 }
 
 void HealthFitnessScreenState::deleteWorkout(const QString &id)

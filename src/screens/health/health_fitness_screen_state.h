@@ -9,13 +9,15 @@
 // change of the service and on refresh().
 //
 // The add dialogs validate nothing: a number that does not parse takes its default, so "Add"
-// always adds.
+// always adds. Each add, once done, is recorded in the activity feed (when one is bound);
+// deletes record nothing.
 
 #include "core/local_date_time.h"
 #include "models/health_records.h"
 #include "screens/health/health_rows_model.h"
 #include "screens/screen_clock.h"
 #include "screens/screen_state.h"
+#include "services/activity/activity_service.h"
 #include "services/health/health_service.h"
 
 #include <QPointer>
@@ -29,6 +31,7 @@ class HealthFitnessScreenState : public vovedi::ScreenState {
     QML_ELEMENT
     Q_PROPERTY(vovedi::HealthService *health READ health WRITE setHealth NOTIFY servicesChanged)
     Q_PROPERTY(vovedi::ScreenClock *clock READ clock WRITE setClock NOTIFY servicesChanged)
+    Q_PROPERTY(vovedi::ActivityService *activity READ activity WRITE setActivity NOTIFY servicesChanged)
     Q_PROPERTY(QAbstractListModel *workouts READ workouts CONSTANT)
     Q_PROPERTY(QAbstractListModel *nutrition READ nutrition CONSTANT)
     Q_PROPERTY(QAbstractListModel *sleep READ sleep CONSTANT)
@@ -47,6 +50,8 @@ public:
     void setHealth(HealthService *health);
     [[nodiscard]] ScreenClock *clock() const { return m_clock; }
     void setClock(ScreenClock *clock);
+    [[nodiscard]] ActivityService *activity() const { return m_activity; }
+    void setActivity(ActivityService *activity);
     [[nodiscard]] QAbstractListModel *workouts() { return &m_workouts; }
     [[nodiscard]] QAbstractListModel *nutrition() { return &m_nutrition; }
     [[nodiscard]] QAbstractListModel *sleep() { return &m_sleep; }
@@ -90,6 +95,7 @@ private:
 
     QPointer<HealthService> m_health;
     QPointer<ScreenClock> m_clock;
+    QPointer<ActivityService> m_activity;
     HealthRowsModel m_workouts;
     HealthRowsModel m_nutrition;
     HealthRowsModel m_sleep;

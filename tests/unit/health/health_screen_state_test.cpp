@@ -4,6 +4,7 @@
 #include "core/manual_clock.h"
 #include "core/preference_store.h"
 #include "screens/health/health_fitness_screen_state.h"
+#include "services/activity/activity_service.h"
 #include "services/health/health_service.h"
 
 #include "log_capture.h"
@@ -88,9 +89,11 @@ TEST(HealthScreenState, AddsWhatTheDialogsGiveAndReportsDeletes)
     ManualClock clock;
     ScreenClock screenClock(clock);
     HealthService health(store);
+    ActivityService activity(store, clock);
     State state;
     state.setClock(&screenClock);
     state.setHealth(&health);
+    state.setActivity(&activity);
     QSignalSpy messages(&state, &ScreenState::message);
     const LocalDateTime now = clock.now();
     const QString id = QString::number(now.millisecondsSinceEpoch());
@@ -112,6 +115,14 @@ TEST(HealthScreenState, AddsWhatTheDialogsGiveAndReportsDeletes)
     EXPECT_EQ(state.caloriesFigure(), QStringLiteral("0 kcal"));
     EXPECT_EQ(state.sleepFigure(), QStringLiteral("8 hours"));
     EXPECT_TRUE(messages.isEmpty()); // adding says nothing
+    // Each add is in the feed, newest first.
+    const auto entry = [&](const char *type, const char *title, QString description, std::optional<int> minutes) {
+        return AppActivity {QString::fromLatin1(type), QString::fromLatin1(title), std::move(description), minutes, now};
+    };
+    EXPECT_EQ(activity.activities(),
+            (QList<AppActivity> {entry("sleep", "Sleep", QStringLiteral("8 hours"), std::nullopt),
+                    entry("nutrition", "Meal", QStringLiteral("Soup"), std::nullopt),
+                    entry("workout", "Workout", QString(), 0)}));
 
     // A week later the workout has left "This Week" once the screen looks again.
     clock.advance(std::chrono::hours(7 * 24));
@@ -127,4 +138,5 @@ TEST(HealthScreenState, AddsWhatTheDialogsGiveAndReportsDeletes)
     EXPECT_EQ(messages.at(2).at(0).toString(), QStringLiteral("Sleep entry deleted"));
     EXPECT_EQ(state.sleepFigure(), QStringLiteral("No data"));
     EXPECT_EQ(state.workouts()->rowCount(), 0);
+    EXPECT_EQ(activity.activities().size(), 3); // deletes record nothing
 }
