@@ -42,6 +42,8 @@ QtObject {
     readonly property color attention: current.attention
     readonly property color neutral: current.neutral
     readonly property color encouragement: current.encouragement
+    readonly property color nutritionAccent: current.nutritionAccent
+    readonly property color sleepAccent: current.sleepAccent
     readonly property color shadow: current.shadow
     readonly property color hairline: current.hairline
     // The PIN setup's fixed night look.

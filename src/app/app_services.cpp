@@ -14,6 +14,7 @@
 #include "services/call/call_service.h"
 #include "services/companion/learning_ai_service.h"
 #include "services/companion/local_ai_service.h"
+#include "services/health/health_service.h"
 #include "services/chat/pi_service.h"
 #include "services/journal/database_service.h"
 #include "services/mood/mood_service.h"
@@ -133,6 +134,7 @@ void AppServices::registerServices()
         });
         return settings;
     });
+    m_registry.add<HealthService>([this] { return std::make_unique<HealthService>(*m_store); });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {
         auto call = std::make_unique<CallService>(CallService::Dependencies {

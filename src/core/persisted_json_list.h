@@ -23,9 +23,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <exception>
+#include <numeric>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace vovedi {
 
@@ -98,11 +101,29 @@ public:
         m_items.remove(from, excess);
         m_texts.remove(from, excess);
     }
-    // Puts the record at `index` (0 is the front of the list).
+    // Puts the record at `index` (0 is the front of the list), whatever the list's order.
     void insertAt(qsizetype index, Record record)
     {
         m_texts.insert(index, textOf(record));
         m_items.insert(index, std::move(record));
+    }
+    // Orders the records by `less`, keeping equal ones in their order; no text is made again.
+    template<typename Less> void sort(Less less)
+    {
+        std::vector<qsizetype> order(static_cast<size_t>(m_items.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        std::stable_sort(order.begin(), order.end(),
+                [&](qsizetype a, qsizetype b) { return less(m_items.at(a), m_items.at(b)); });
+        QList<Record> items;
+        QStringList texts;
+        items.reserve(m_items.size());
+        texts.reserve(m_texts.size());
+        for (const qsizetype index : order) {
+            items.push_back(std::move(m_items[index]));
+            texts.push_back(std::move(m_texts[index]));
+        }
+        m_items = std::move(items);
+        m_texts = std::move(texts);
     }
     void removeAt(qsizetype index)
     {
@@ -140,8 +161,13 @@ public:
     // starts the save without waiting; a failure is logged either way.
     QCoro::Task<bool> save(PreferenceStore &store) const
     {
-        return m_saves.track(
-                store.setStringList(m_settings.key, m_texts), m_settings.category, m_settings.saveFailure);
+        return m_saves.track(write(store), m_settings.category, m_settings.saveFailure);
+    }
+    // The store's write of the whole list, untracked: for an owner that saves several lists
+    // as one and tracks their writes together.
+    [[nodiscard]] PendingWrite write(PreferenceStore &store) const
+    {
+        return store.setStringList(m_settings.key, m_texts);
     }
     // save(), for a caller that tells the user why it failed: the store's error text, nullopt
     // once the list is in the file.

@@ -89,6 +89,8 @@ ThemeData AppTheme::build(const Palette &p, bool dark)
     t.attention = QColor::fromRgba(0xFFF59E0B);
     t.neutral = QColor::fromRgba(0xFF9CA3AF);
     t.encouragement = QColor::fromRgba(0xFFEC407A);
+    t.nutritionAccent = QColor::fromRgba(0xFFFF9800);
+    t.sleepAccent = QColor::fromRgba(0xFF3F51B5);
     t.messageBarBackground = dark ? QColor::fromRgba(0xFFE5E7EB) : QColor::fromRgba(0xFF323232);
     t.messageBarText = dark ? QColor::fromRgba(0xFF1F2937) : QColor(Qt::white);
     t.shadow = QColor::fromRgbF(0, 0, 0, 0.25f);

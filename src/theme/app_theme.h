@@ -74,6 +74,8 @@ class ThemeData {
     Q_PROPERTY(QColor attention MEMBER attention)
     Q_PROPERTY(QColor neutral MEMBER neutral)
     Q_PROPERTY(QColor encouragement MEMBER encouragement)
+    Q_PROPERTY(QColor nutritionAccent MEMBER nutritionAccent)
+    Q_PROPERTY(QColor sleepAccent MEMBER sleepAccent)
     Q_PROPERTY(QColor messageBarBackground MEMBER messageBarBackground)
     Q_PROPERTY(QColor messageBarText MEMBER messageBarText)
     Q_PROPERTY(QColor shadow MEMBER shadow)
@@ -121,6 +123,8 @@ public:
     // (the same in both themes).
     QColor onPrimary, subtleText;
     QColor success, warning, info, attention, neutral, encouragement;
+    // The health screen's meals (orange) and nights (indigo).
+    QColor nutritionAccent, sleepAccent;
     QColor messageBarBackground, messageBarText;
     QColor shadow, hairline, navigationShadow;
     QColor nightBackground, nightSurface, nightBorder, nightAccent, nightAccentDeep, onNightAccent, nightText,

@@ -3,6 +3,7 @@
 #include "services/access/auth_service.h"
 #include "services/activity/activity_service.h"
 #include "services/mood/mood_service.h"
+#include "services/health/health_service.h"
 #include "services/journal/database_file.h"
 #include "services/voice/voice_service.h"
 
@@ -130,6 +131,17 @@ void QmlTestPlatform::settleStore()
 void QmlTestPlatform::setPin(const QString &pin)
 {
     m_services->get<AuthService>().setPin(pin);
+}
+
+void QmlTestPlatform::resetHealth()
+{
+    auto &health = m_services->get<HealthService>();
+    while (!health.workouts().isEmpty())
+        health.deleteWorkout(health.workouts().first().id);
+    while (!health.nutritionEntries().isEmpty())
+        health.deleteNutritionEntry(health.nutritionEntries().first().id);
+    while (!health.sleepEntries().isEmpty())
+        health.deleteSleepEntry(health.sleepEntries().first().id);
 }
 
 void QmlTestPlatform::enableBiometric()

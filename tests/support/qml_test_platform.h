@@ -75,6 +75,8 @@ public:
     Q_INVOKABLE void finishPlayback();
     // Lets the preference store's writes finish and their waiters resume.
     Q_INVOKABLE void settleStore();
+    // Deletes every workout, meal and night through the health service.
+    Q_INVOKABLE void resetHealth();
 
 private:
     AppServices *m_services = nullptr;

@@ -35,6 +35,7 @@ ScreenPage {
         HomeTab { title: "Vovedi - Journal"; label: "Journal"; icon: "book"; screen: journalTab },
         HomeTab { title: "Vovedi - Voice"; label: "Voice"; icon: "mic"; screen: voiceTab },
         HomeTab { title: "Vovedi - Mood"; label: "Mood"; icon: "mood"; screen: moodTab },
+        HomeTab { title: "Vovedi - Health"; label: "Health"; icon: "fitness_center"; screen: healthTab },
         HomeTab { title: "Vovedi - AI"; label: "AI"; icon: "psychology"; screen: aiChatTab }
     ]
     readonly property HomeTab currentTab: root.tabs[root.currentIndex]
@@ -54,6 +55,7 @@ ScreenPage {
     // Pushed over the home screen (the dashboard's "Meditate" action).
     Component { id: meditationScreen; MeditationScreen {} }
     Component { id: moodTab; MoodTrackingScreen {} }
+    Component { id: healthTab; HealthFitnessScreen {} }
     Component { id: aiChatTab; AiChatScreen {} }
     Component { id: callScreen; CallScreen {} }
 

@@ -44,7 +44,7 @@ QVariantList MeditationScreenState::sections() const
                     {QStringLiteral("title"), session.title},
                     {QStringLiteral("description"), session.description},
                     {QStringLiteral("minutesText"),
-                            QString::number(session.durationMinutes) + QStringLiteral(" minutes")},
+                            QString(QString::number(session.durationMinutes) + QStringLiteral(" minutes"))},
             });
         }
         sections.push_back(QVariantMap {{QStringLiteral("heading"), heading(category)},
@@ -94,7 +94,7 @@ QVariantList MeditationScreenState::history() const
         rows.push_back(QVariantMap {
                 {QStringLiteral("title"), run.title},
                 {QStringLiteral("detail"),
-                        QString::number(run.durationMinutes) + QStringLiteral(" minutes • ") + run.category},
+                        QString(QString::number(run.durationMinutes) + QStringLiteral(" minutes • ") + run.category)},
                 {QStringLiteral("date"), run.completedAt ? shortDate(*run.completedAt) : QString()},
         });
     }

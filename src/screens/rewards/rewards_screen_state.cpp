@@ -24,7 +24,7 @@ QVariantMap RewardsScreenState::card(const Reward &reward) const
             : (progress > 0 ? 1.0 : 0.0);
     return {{u"id"_s, reward.id}, {u"title"_s, reward.title}, {u"description"_s, reward.description},
             {u"icon"_s, reward.icon}, {u"points"_s, reward.points}, {u"isUnlocked"_s, reward.isUnlocked},
-            {u"progressText"_s, QString::number(progress) + u" / "_s + QString::number(reward.requirement)},
+            {u"progressText"_s, QString(QString::number(progress) + u" / "_s + QString::number(reward.requirement))},
             {u"progressValue"_s, value}};
 }
 

@@ -130,8 +130,8 @@ QVariantList VoiceRecordingScreenState::memos() const
                 {QStringLiteral("id"), memo.id},
                 {QStringLiteral("title"), memo.title},
                 {QStringLiteral("detail"),
-                        QString::number(memo.duration) + QStringLiteral(" seconds • ")
-                                + memoAge(memo.createdAt, current)},
+                        QString(QString::number(memo.duration) + QStringLiteral(" seconds • ")
+                                + memoAge(memo.createdAt, current))},
         });
     }
     return rows;
@@ -316,7 +316,7 @@ void VoiceRecordingScreenState::_startRecording()
             throw std::runtime_error("the recorder is not ready");
         const QString dir = m_devices->recordingsDir();
         if (!QDir().mkpath(dir))
-            throw std::runtime_error(("could not create " + dir).toStdString());
+            throw std::runtime_error(QString(QStringLiteral("could not create ") + dir).toStdString());
         // The user's recordings are theirs alone.
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString path = recordingPath(dir, now(), m_recorder->fileExtension());
