@@ -58,6 +58,19 @@ ScreenPage {
     Component { id: healthTab; HealthFitnessScreen {} }
     Component { id: aiChatTab; AiChatScreen {} }
     Component { id: callScreen; CallScreen {} }
+    Component { id: rewardsScreen; RewardsScreen {} }
+    Component { id: settingsScreen; SettingsScreen {} }
+
+    // Once the first frame of this home screen is drawn, every recorded activity re-checks the
+    // achievements (the reward service installs its own callback on the feed).
+    Connections {
+        id: rewardLink
+        target: root.Window.window
+        function onFrameSwapped() {
+            rewardLink.enabled = false;
+            RewardService.setActivityService(ActivityService);
+        }
+    }
 
     header: ToolBar {
         background: Rectangle { color: Theme.background }
@@ -86,6 +99,18 @@ ScreenPage {
                 iconName: "call"
                 tip: "Call Vovedi"
                 onClicked: root.open(callScreen)
+            }
+            TitleAction {
+                objectName: "rewardsButton"
+                iconName: "star"
+                tip: "Rewards"
+                onClicked: root.open(rewardsScreen)
+            }
+            TitleAction {
+                objectName: "settingsButton"
+                iconName: "settings"
+                tip: "Settings"
+                onClicked: root.open(settingsScreen)
             }
             TitleAction {
                 objectName: "logoutButton"
