@@ -14,6 +14,8 @@
 #include "app/app_services.h"
 #include "services/journal/database_service.h"
 
+#include "ui_stall.h"
+
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -37,6 +39,7 @@ Q_IMPORT_QML_PLUGIN(VovediPlugin)
 namespace {
 
 using namespace std::chrono;
+using vovedi::bench::longestStallMs;
 
 constexpr int kEntries = 10'000;
 
@@ -173,26 +176,6 @@ BENCHMARK_CAPTURE(Search, two_prefixes, "walk mor")->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(Search, one_letter, "q")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, no_match, "zzzzzz")->Unit(benchmark::kMillisecond);
 
-// The longest time between two turns of the event loop while `until` is false.
-double longestStallMs(const std::function<bool()> &until)
-{
-    double longest = 0;
-    auto last = steady_clock::now();
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const auto now = steady_clock::now();
-        longest = std::max(longest, duration<double, std::milli>(now - last).count());
-        last = now;
-    });
-    probe.start();
-    QElapsedTimer limit;
-    limit.start();
-    while (!until() && limit.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return longest;
-}
-
 void OpenJournalTab(benchmark::State &state)
 {
     SeededData &data = seeded();
@@ -224,7 +207,7 @@ void OpenJournalTab(benchmark::State &state)
         bool drawn = false;
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window,
                 [&] { drawn = list && list->isVisible() && list->property("count").toInt() == kEntries; });
-        stallMs = std::max(stallMs, longestStallMs([&] { return drawn; }));
+        stallMs = std::max(stallMs, longestStallMs([&] { return drawn; }, 10'000));
         if (!drawn)
             state.SkipWithError("the list never showed the entries");
     }

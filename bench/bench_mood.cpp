@@ -21,6 +21,8 @@
 #include "services/activity/activity_service.h"
 #include "services/mood/mood_service.h"
 
+#include "ui_stall.h"
+
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -45,6 +47,7 @@ Q_IMPORT_QML_PLUGIN(VovediPlugin)
 namespace {
 
 using namespace std::chrono;
+using vovedi::bench::longestStallMs;
 
 // A data folder holding `checkIns` mood check-ins (about three a day, up to now) and a log of
 // `activities` activities (a few dozen a day), as the user would have them.
@@ -99,26 +102,6 @@ SeededData &seeded(int checkIns, int activities)
     if (!slot)
         slot = std::make_unique<SeededData>(checkIns, activities);
     return *slot;
-}
-
-// The longest time between two turns of the event loop while `until` is false.
-double longestStallMs(const std::function<bool()> &until)
-{
-    double longest = 0;
-    auto last = steady_clock::now();
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const auto now = steady_clock::now();
-        longest = std::max(longest, duration<double, std::milli>(now - last).count());
-        last = now;
-    });
-    probe.start();
-    QElapsedTimer limit;
-    limit.start();
-    while (!until() && limit.elapsed() < 30'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return longest;
 }
 
 double msSince(steady_clock::time_point start)
