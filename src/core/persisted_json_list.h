@@ -13,6 +13,7 @@
 // texts to the store, which writes only the rows that changed: adding a record writes one
 // row, whatever the length of the list.
 
+#include "core/log_safe_error.h"
 #include "core/preference_store.h"
 #include "core/save_tracker.h"
 
@@ -70,7 +71,7 @@ public:
             }
             return true;
         } catch (const std::exception &error) {
-            const QString reason = QString::fromUtf8(error.what());
+            const QString reason = logSafeError(error);
             qCWarning(m_settings.category).noquote() << m_settings.loadFailure + reason;
             if (m_settings.keep == KeepOnFailure::nothing)
                 clear();

@@ -1,5 +1,6 @@
 #include "services/call/cross_session_memory.h"
 
+#include "core/log_safe_error.h"
 #include "core/logging.h"
 #include "core/preference_store.h"
 
@@ -62,7 +63,7 @@ void CrossSessionMemory::load(PreferenceStore &store)
                         + QString::number(crossSessionTopics.size()) + QStringLiteral(" topics, ")
                         + QString::number(topicFrequency.size()) + QStringLiteral(" frequency entries");
     } catch (const std::exception &error) {
-        const QString text = QString::fromUtf8(error.what());
+        const QString text = logSafeError(error);
         qCWarning(lcCall).noquote() << QStringLiteral("Error loading cross-session memory: ") + text;
         // The next save rewrites this key; keep what could not be read.
         store.quarantine(key(reading), text);

@@ -2,6 +2,7 @@
 
 #include "core/alive_guard.h"
 #include "core/clock.h"
+#include "core/log_safe_error.h"
 #include "core/logging.h"
 #include "core/preference_store.h"
 
@@ -67,7 +68,7 @@ QCoro::Task<bool> LearningAiService::initialize()
         loaded = true;
     } catch (const std::exception &error) {
         qCWarning(lcLearning).noquote() << QStringLiteral("❌ Failed to initialize Learning AI Service: ")
-                        + QString::fromUtf8(error.what());
+                        + logSafeError(error);
     }
     if (alive) {
         m_initializing.reset();

@@ -1,6 +1,7 @@
 #include "services/mood/mood_service.h"
 
 #include "core/alive_guard.h"
+#include "core/log_safe_error.h"
 #include "core/logging.h"
 #include "core/preference_store.h"
 
@@ -88,7 +89,7 @@ void MoodService::_loadData()
     } catch (const std::exception &error) {
         // Not a list: nothing to decode.
         QMetaObject::invokeMethod(
-                this, [this, failure = QString::fromUtf8(error.what())] { _finishLoading(failure); }, Qt::QueuedConnection);
+                this, [this, failure = logSafeError(error)] { _finishLoading(failure); }, Qt::QueuedConnection);
     }
 }
 
@@ -120,7 +121,7 @@ MoodService::Decoded MoodService::decode(QStringList texts)
             decoded.texts.push_back(std::move(text));
         }
     } catch (const std::exception &error) {
-        return {{}, {}, QString::fromUtf8(error.what())};
+        return {{}, {}, logSafeError(error)};
     }
     return decoded;
 }

@@ -1,6 +1,7 @@
 #include "services/rewards/reward_service.h"
 
 #include "core/clock.h"
+#include "core/log_safe_error.h"
 #include "core/logging.h"
 #include "core/preference_store.h"
 #include "services/activity/activity_service.h"
@@ -205,7 +206,7 @@ void RewardService::_loadData()
             m_activityCounts = countsFromJson(*counts);
         ++step;
     } catch (const std::exception &error) {
-        const QString reason = QString::fromUtf8(error.what());
+        const QString reason = logSafeError(error);
         qCWarning(lcRewards).noquote() << u"Error loading rewards: "_s + reason;
         m_store.quarantine(keys.at(step), reason);
     }

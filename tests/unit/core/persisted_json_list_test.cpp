@@ -156,6 +156,19 @@ TEST(PersistedJsonList, LoadKeepsWhatTheCallerChoseAndSetsTheStoredValueAside)
     }
 }
 
+TEST(PersistedJsonList, ADamagedRecordKeepsTheUsersWordsOutOfTheLog)
+{
+    // The parser's message ends with what it last read: here the start of the user's note.
+    TempData data;
+    PreferenceStore store(data.file(QStringLiteral("prefs.sqlite")));
+    store.setStringList(kKey, {QStringLiteral(R"({"text":"my secret diary)")});
+    LogCapture log;
+    auto notes = notesList(ListOrder::oldestFirst, KeepOnFailure::recordsBefore);
+    EXPECT_FALSE(notes.load(store));
+    EXPECT_TRUE(log.contains(QStringLiteral("Error loading notes: "))) << log.dump();
+    EXPECT_FALSE(log.contains(QStringLiteral("secret"))) << log.dump();
+}
+
 TEST(PersistedJsonList, NewestEndFollowsTheOrderAndAnAppendWritesOneRow)
 {
     for (const ListOrder order : {ListOrder::newestFirst, ListOrder::oldestFirst}) {
