@@ -37,6 +37,8 @@ TestCase {
         const tab = findChild(screen, "tab_" + name);
         mouseClick(tab);
         tryCompare(tab, "checked", true);
+        // The page's lists are placed when the window next draws.
+        waitForRendering(screen);
     }
 
     function lastMessage() {

@@ -201,12 +201,19 @@ ScreenPage {
                 font: Theme.bodyMedium
                 color: Theme.subtleText
             }
-            Repeater {
-                objectName: "recentMoods"
-                model: moodState.recentEntries
-                delegate: MoodCard {
-                    Layout.fillWidth: true
-                    onDeleteRequested: (id, date) => moodState.requestDelete(id, date)
+            // In a positioner, not straight in the layout: the list is rebuilt when the
+            // check-ins finish loading, often while this tab is hidden, and Qt 6.4's layouts
+            // can keep a deleted delegate from such a change and crash on it later.
+            Column {
+                Layout.fillWidth: true
+                spacing: 12
+                Repeater {
+                    objectName: "recentMoods"
+                    model: moodState.recentEntries
+                    delegate: MoodCard {
+                        width: parent?.width ?? 0
+                        onDeleteRequested: (id, date) => moodState.requestDelete(id, date)
+                    }
                 }
             }
 

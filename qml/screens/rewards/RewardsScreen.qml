@@ -93,6 +93,33 @@ ScreenPage {
         color: Theme.textPrimary
     }
 
+    // Holds a Repeater whose model is rebuilt on every change. The list sits in a positioner,
+    // not straight in a layout: Qt 6.4's layouts can keep a deleted delegate when the model
+    // changes while the page is hidden, and crash on it when the page is shown again.
+    component ListColumn: Column {
+        Layout.fillWidth: true
+        spacing: 12
+    }
+
+    component StatRow: RowLayout {
+        id: statRow
+        required property string label
+        required property int value
+        objectName: "stat_" + statRow.label
+        readonly property string valueText: String(statRow.value)
+        Layout.fillWidth: true
+        Label {
+            Layout.fillWidth: true
+            text: statRow.label
+            color: Theme.textPrimary
+        }
+        Label {
+            text: statRow.valueText
+            font.bold: true
+            color: Theme.textPrimary
+        }
+    }
+
     // A bar filled to `value` (0 to 1) on a light grey track.
     component ProgressTrack: Rectangle {
         id: track
@@ -237,16 +264,20 @@ ScreenPage {
                 }
 
                 Heading { text: "Unlocked Achievements" }
-                Repeater {
-                    objectName: "unlockedCards"
-                    model: board.unlockedRewards
-                    delegate: RewardCard {}
+                ListColumn {
+                    Repeater {
+                        objectName: "unlockedCards"
+                        model: board.unlockedRewards
+                        delegate: RewardCard { width: parent?.width ?? 0 }
+                    }
                 }
                 Heading { text: "Available Achievements" }
-                Repeater {
-                    objectName: "lockedCards"
-                    model: board.lockedRewards
-                    delegate: RewardCard {}
+                ListColumn {
+                    Repeater {
+                        objectName: "lockedCards"
+                        model: board.lockedRewards
+                        delegate: RewardCard { width: parent?.width ?? 0 }
+                    }
                 }
             }
         }
@@ -286,47 +317,50 @@ ScreenPage {
                     }
                 }
                 Heading { text: "Available Items" }
-                Repeater {
-                    model: board.shopItems
-                    delegate: Card {
-                        id: itemCard
-                        required property var modelData
-                        required property int index
-                        objectName: "shopItem_" + itemCard.index
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 12
-                            ColumnLayout {
+                ListColumn {
+                    Repeater {
+                        model: board.shopItems
+                        delegate: Card {
+                            id: itemCard
+                            required property var modelData
+                            required property int index
+                            objectName: "shopItem_" + itemCard.index
+                            width: parent?.width ?? 0
+                            RowLayout {
                                 Layout.fillWidth: true
-                                Label {
+                                spacing: 12
+                                ColumnLayout {
                                     Layout.fillWidth: true
-                                    text: itemCard.modelData.name
-                                    font: Theme.titleSmall
-                                    color: Theme.textPrimary
-                                    wrapMode: Text.Wrap
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: itemCard.modelData.name
+                                        font: Theme.titleSmall
+                                        color: Theme.textPrimary
+                                        wrapMode: Text.Wrap
+                                    }
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: itemCard.modelData.description
+                                        font: Theme.bodySmall
+                                        color: Theme.textSecondary
+                                        wrapMode: Text.Wrap
+                                    }
                                 }
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: itemCard.modelData.description
-                                    font: Theme.bodySmall
-                                    color: Theme.textSecondary
-                                    wrapMode: Text.Wrap
-                                }
-                            }
-                            ColumnLayout {
-                                Label {
-                                    Layout.alignment: Qt.AlignRight
-                                    text: "🪙 " + itemCard.modelData.price
-                                    font.bold: true
-                                    color: Theme.attention
-                                }
-                                Button {
-                                    objectName: "buyButton"
-                                    highlighted: true
-                                    enabled: !itemCard.modelData.owned
-                                    text: itemCard.modelData.owned ? "Owned" : "Buy"
-                                    Accessible.name: text + " " + itemCard.modelData.name
-                                    onClicked: board.buy(itemCard.modelData.name)
+                                ColumnLayout {
+                                    Label {
+                                        Layout.alignment: Qt.AlignRight
+                                        text: "🪙 " + itemCard.modelData.price
+                                        font.bold: true
+                                        color: Theme.attention
+                                    }
+                                    Button {
+                                        objectName: "buyButton"
+                                        highlighted: true
+                                        enabled: !itemCard.modelData.owned
+                                        text: itemCard.modelData.owned ? "Owned" : "Buy"
+                                        Accessible.name: text + " " + itemCard.modelData.name
+                                        onClicked: board.buy(itemCard.modelData.name)
+                                    }
                                 }
                             }
                         }
@@ -350,57 +384,38 @@ ScreenPage {
 
                 Card {
                     Heading { text: "Activity Statistics"; Layout.topMargin: 0 }
-                    Repeater {
-                        model: [
-                            { label: "Meditations", value: board.meditations },
-                            { label: "Journal Entries", value: board.journalEntries },
-                            { label: "Mood Entries", value: board.moodEntries },
-                            { label: "Current Streak", value: board.currentStreak }
-                        ]
-                        delegate: RowLayout {
-                            id: statRow
-                            required property var modelData
-                            objectName: "stat_" + statRow.modelData.label
-                            readonly property string valueText: String(statRow.modelData.value)
-                            Layout.fillWidth: true
-                            Label {
-                                Layout.fillWidth: true
-                                text: statRow.modelData.label
-                                color: Theme.textPrimary
-                            }
-                            Label {
-                                text: statRow.valueText
-                                font.bold: true
-                                color: Theme.textPrimary
-                            }
-                        }
-                    }
+                    StatRow { label: "Meditations"; value: board.meditations }
+                    StatRow { label: "Journal Entries"; value: board.journalEntries }
+                    StatRow { label: "Mood Entries"; value: board.moodEntries }
+                    StatRow { label: "Current Streak"; value: board.currentStreak }
                 }
                 Card {
                     Heading { text: "Progress to Next Achievements"; Layout.topMargin: 0 }
-                    Repeater {
-                        objectName: "nextAchievements"
-                        model: board.nextAchievements
-                        delegate: ColumnLayout {
-                            id: nextBlock
-                            required property var modelData
-                            objectName: "next_" + nextBlock.modelData.id
-                            Layout.fillWidth: true
-                            spacing: 4
-                            RowLayout {
-                                Layout.fillWidth: true
-                                Label {
+                    ListColumn {
+                        Repeater {
+                            objectName: "nextAchievements"
+                            model: board.nextAchievements
+                            delegate: ColumnLayout {
+                                id: nextBlock
+                                required property var modelData
+                                objectName: "next_" + nextBlock.modelData.id
+                                width: parent?.width ?? 0
+                                spacing: 4
+                                RowLayout {
                                     Layout.fillWidth: true
-                                    text: nextBlock.modelData.title
-                                    color: Theme.textPrimary
-                                    elide: Text.ElideRight
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: nextBlock.modelData.title
+                                        color: Theme.textPrimary
+                                        elide: Text.ElideRight
+                                    }
+                                    Label {
+                                        text: nextBlock.modelData.progressText
+                                        color: Theme.textSecondary
+                                    }
                                 }
-                                Label {
-                                    text: nextBlock.modelData.progressText
-                                    color: Theme.textSecondary
-                                }
+                                ProgressTrack { value: nextBlock.modelData.progressValue }
                             }
-                            ProgressTrack { value: nextBlock.modelData.progressValue }
                         }
                     }
                 }
