@@ -75,4 +75,17 @@ QString moodBand(int score)
     return QStringLiteral("Terrible");
 }
 
+QString moodFace(int score)
+{
+    if (score >= 8)
+        return QStringLiteral("😊");
+    if (score >= 6)
+        return QStringLiteral("🙂");
+    if (score >= 4)
+        return QStringLiteral("😐");
+    if (score >= 2)
+        return QStringLiteral("😔");
+    return QStringLiteral("😢");
+}
+
 } // namespace vovedi

@@ -33,5 +33,7 @@ struct MoodEntry {
 
 // "Excellent" (8 and above), "Good" (6, 7), "Okay" (4, 5), "Poor" (2, 3), "Terrible" (below 2).
 [[nodiscard]] QString moodBand(int score);
+// The face of a score, band by band: "😊", "🙂", "😐", "😔", "😢".
+[[nodiscard]] QString moodFace(int score);
 
 } // namespace vovedi

@@ -59,6 +59,8 @@ TestCase {
         compare(shown(window).currentIndex, 0);
 
         // Logout asks first; Cancel stays home.
+        mouseClick(findChild(shown(window), "navItem_Mood"));
+        tryCompare(shown(window), "currentIndex", 3);
         mouseClick(findChild(window, "logoutButton"));
         const dialog = findChild(window, "logoutDialog");
         tryCompare(dialog, "opened", true);
@@ -87,5 +89,8 @@ TestCase {
         type(screen, "pinField", "2580");
         keyClick(Qt.Key_Return);
         tryVerify(() => shown(window).objectName === "homeScreen", 5000, "homeScreen shown");
+        // A new home screen, at the dashboard again.
+        compare(shown(window).currentIndex, 0);
+        compare(findChild(window, "homeTitle").text, "Vovedi");
     }
 }

@@ -16,11 +16,6 @@ ScreenPage {
     property MessageBar messageBar: null
     property int currentIndex: 0
 
-    // Pushes the meditation screen over the home screen.
-    function openMeditation() {
-        root.open(meditationScreen);
-    }
-
     // Pushes a screen on the navigation stack; its messages go to the window's bar.
     function open(screen: Component) {
         if (root.navigator === null)
@@ -32,6 +27,7 @@ ScreenPage {
 
     // The tabs in their fixed order. Each feature adds its tab here in its place.
     readonly property list<QtObject> tabs: [
+        HomeTab { title: "Vovedi"; label: "Home"; icon: "home"; screen: hubTab },
         HomeTab { title: "Vovedi - Journal"; label: "Journal"; icon: "book"; screen: journalTab },
         HomeTab { title: "Vovedi - Voice"; label: "Voice"; icon: "mic"; screen: voiceTab },
         HomeTab { title: "Vovedi - Mood"; label: "Mood"; icon: "mood"; screen: moodTab },
@@ -50,14 +46,29 @@ ScreenPage {
         required property Component screen
     }
 
+    Component {
+        id: hubTab
+        SmartHubScreen {
+            onPageRequested: page => root.open(root.pages[page])
+        }
+    }
     Component { id: journalTab; JournalScreen {} }
     Component { id: voiceTab; VoiceRecordingScreen {} }
-    // Pushed over the home screen (the dashboard's "Meditate" action).
     Component { id: meditationScreen; MeditationScreen {} }
     Component { id: moodTab; MoodTrackingScreen {} }
     Component { id: healthTab; HealthFitnessScreen {} }
     Component { id: aiChatTab; AiChatScreen {} }
     Component { id: callScreen; CallScreen {} }
+    // The dashboard's quick actions open these as pages of their own.
+    Component { id: moodScreen; MoodTrackingScreen {} }
+    Component { id: journalScreen; JournalScreen {} }
+    readonly property var pages: ({
+        mood: moodScreen,
+        meditation: meditationScreen,
+        journal: journalScreen,
+        rewards: rewardsScreen,
+        call: callScreen
+    })
     Component { id: rewardsScreen; RewardsScreen {} }
     Component { id: settingsScreen; SettingsScreen {} }
 

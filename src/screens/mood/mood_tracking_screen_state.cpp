@@ -105,15 +105,7 @@ QVariantList MoodTrackingScreenState::recentEntries() const
 
 QString MoodTrackingScreenState::faceFor(int score)
 {
-    if (score >= 8)
-        return QStringLiteral("😊");
-    if (score >= 6)
-        return QStringLiteral("🙂");
-    if (score >= 4)
-        return QStringLiteral("😐");
-    if (score >= 2)
-        return QStringLiteral("😔");
-    return QStringLiteral("😢");
+    return moodFace(score);
 }
 
 QString MoodTrackingScreenState::bandFor(int score)
