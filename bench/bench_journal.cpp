@@ -4,6 +4,8 @@
 //       back to the calling thread) against a plain SQLite select of the same rows, read
 //       column by column, in the same run. Counter "ratio" is the first over the second.
 //   Search/<query>: searchJournalEntries() until the records are back on the calling thread.
+//   ScreenSearch/<query>: what the journal screen does, holding every entry already: the
+//       matching ids from the index, back on the calling thread, then the held list filtered.
 //   OpenJournalTab: the journal screen created in an offscreen window until its list shows
 //       the entries; counters are the time spent creating the screen and the longest stretch
 //       the UI thread was away from its event loop from then until the list was drawn.
@@ -171,6 +173,29 @@ void Search(benchmark::State &state, const char *query)
         found = QCoro::waitFor(service.searchJournalEntries(QString::fromUtf8(query))).size();
     state.counters["found"] = static_cast<double>(found);
 }
+void ScreenSearch(benchmark::State &state, const char *query)
+{
+    SeededData &data = seeded();
+    vovedi::DatabaseFile file(data.paths.databaseFile());
+    vovedi::DatabaseService service(file);
+    QCoro::waitFor(vovedi::DatabaseService::initialize(file));
+    const QList<vovedi::JournalEntry> all = QCoro::waitFor(service.getJournalEntries());
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QSet<qint64> ids = QCoro::waitFor(service.searchJournalEntryIds(QString::fromUtf8(query)));
+        QList<vovedi::JournalEntry> shown;
+        for (const vovedi::JournalEntry &entry : all)
+            if (ids.contains(*entry.id))
+                shown.push_back(entry);
+        found = shown.size();
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK_CAPTURE(ScreenSearch, one_word, "river")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScreenSearch, two_prefixes, "walk mor")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScreenSearch, one_letter, "q")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScreenSearch, no_match, "zzzzzz")->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(Search, one_word, "river")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, two_prefixes, "walk mor")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Search, one_letter, "q")->Unit(benchmark::kMillisecond);

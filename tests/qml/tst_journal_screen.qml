@@ -189,6 +189,8 @@ TestCase {
         tryCompare(editor, "visible", false);
         compare(lastMessage()[0], "Journal entry updated!");
         tryVerify(() => cardTitles(screen).join() === "Third,Second again,First");
+        // Each new entry entered the activity feed once it was stored; the edit added nothing.
+        compare(TestPlatform.activityDescriptions().slice(0, 3), ["Third", "Second", "First"]);
 
         const fresh = openEditorForNew(screen);
         compare(fresh.title, "New Journal Entry");
@@ -255,6 +257,7 @@ TestCase {
         mouseClick(findChild(editor, "editorSubmit"));
         tryVerify(() => messages.count > 0 && lastMessage()[0] !== "Journal entry saved!");
         compare(lastMessage()[0], "Could not save the journal entry: disk is full");
+        compare(TestPlatform.activityDescriptions()[0], "Stored");
         compare(lastMessage()[1], ScreenState.Error);
         compare(lastMessage()[2], 4000);
         verify(editor.visible);

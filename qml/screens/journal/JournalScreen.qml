@@ -19,6 +19,7 @@ ScreenPage {
         objectName: "journalState"
         database: DatabaseService
         clock: AppClock
+        activity: ActivityService
         onDialogCloseRequested: {
             editor.close();
             deleteDialog.close();

@@ -8,6 +8,14 @@ JournalScreenState::JournalScreenState(QObject *parent) : ScreenState(parent)
 {
 }
 
+void JournalScreenState::setActivity(ActivityService *activity)
+{
+    if (m_activity == activity)
+        return;
+    m_activity = activity;
+    Q_EMIT servicesChanged();
+}
+
 void JournalScreenState::setDatabase(DatabaseService *database)
 {
     if (bindService(m_database, database))
@@ -17,6 +25,7 @@ void JournalScreenState::setDatabase(DatabaseService *database)
 void JournalScreenState::serviceChanged()
 {
     // Every change of the database is read again, so the list shows what the table holds.
+    m_allEntriesCurrent = false;
     _loadEntries();
 }
 
@@ -71,6 +80,7 @@ void JournalScreenState::setDraftMood(const QString &mood)
 
 void JournalScreenState::refresh()
 {
+    m_allEntriesCurrent = false;
     _loadEntries();
 }
 
@@ -137,13 +147,26 @@ QCoro::Task<void> JournalScreenState::_loadEntries()
     QPointer<JournalScreenState> self(this);
     QPointer<DatabaseService> database = m_database;
     try {
+        // Every entry is held once read; a search then reads only the matching ids and
+        // filters what is held, which keeps a search as fast as the index.
+        if (!m_allEntriesCurrent) {
+            QList<JournalEntry> all = co_await database->getJournalEntries();
+            if (!self || generation != m_readGeneration)
+                co_return;
+            m_allEntries = std::move(all);
+            m_allEntriesCurrent = true;
+        }
         QList<JournalEntry> entries;
-        if (searching())
-            entries = co_await database->searchJournalEntries(m_searchQuery);
-        else
-            entries = co_await database->getJournalEntries();
-        if (!self || generation != m_readGeneration)
-            co_return;
+        if (searching()) {
+            const QSet<qint64> ids = co_await database->searchJournalEntryIds(m_searchQuery);
+            if (!self || generation != m_readGeneration)
+                co_return;
+            for (const JournalEntry &entry : std::as_const(m_allEntries))
+                if (entry.id && ids.contains(*entry.id))
+                    entries.push_back(entry);
+        } else {
+            entries = m_allEntries;
+        }
         const bool empty = entries.isEmpty();
         m_entries.setEntries(std::move(entries));
         setView(empty ? View::Empty : View::List);
@@ -167,10 +190,15 @@ QCoro::Task<void> JournalScreenState::_save()
     entry.updatedAt = entry.createdAt;
     entry.mood = m_draftMood;
     entry.tags = m_draftTags;
+    const QString title = entry.title;
     setWriting(true);
     QPointer<JournalScreenState> self(this);
+    QPointer<ActivityService> activity = m_activity;
     try {
         co_await m_database->insertJournalEntry(std::move(entry));
+        // The entry is stored whether or not this screen is still open: it counts either way.
+        if (activity)
+            activity->recordActivity(QStringLiteral("journal"), QStringLiteral("Journal Entry"), title);
         if (self)
             finishWrite(QStringLiteral("Journal entry saved!"));
     } catch (const std::exception &error) {

@@ -8,6 +8,7 @@
 #include "screens/journal/journal_entries_model.h"
 #include "screens/screen_clock.h"
 #include "screens/screen_state.h"
+#include "services/activity/activity_service.h"
 #include "services/journal/database_service.h"
 
 #include <QCoroTask>
@@ -23,6 +24,8 @@ class JournalScreenState : public vovedi::ScreenState {
     QML_ELEMENT
     Q_PROPERTY(vovedi::DatabaseService *database READ database WRITE setDatabase NOTIFY servicesChanged)
     Q_PROPERTY(vovedi::ScreenClock *clock READ clock WRITE setClock NOTIFY servicesChanged)
+    // Where a saved new entry is recorded as an activity; edits and deletes record nothing.
+    Q_PROPERTY(vovedi::ActivityService *activity READ activity WRITE setActivity NOTIFY servicesChanged)
     Q_PROPERTY(QAbstractListModel *entries READ entries CONSTANT)
     Q_PROPERTY(View view READ view NOTIFY viewChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY viewChanged)
@@ -47,6 +50,8 @@ public:
     void setDatabase(DatabaseService *database);
     [[nodiscard]] ScreenClock *clock() const { return m_clock; }
     void setClock(ScreenClock *clock);
+    [[nodiscard]] ActivityService *activity() const { return m_activity; }
+    void setActivity(ActivityService *activity);
     [[nodiscard]] QAbstractListModel *entries() { return &m_entries; }
     [[nodiscard]] View view() const { return m_view; }
     [[nodiscard]] QString errorText() const { return m_errorText; }
@@ -102,7 +107,11 @@ private:
     void failWrite(const QString &prefix, const std::exception &error);
 
     QPointer<DatabaseService> m_database;
+    // Every entry, newest first, as last read; a search filters it.
+    QList<JournalEntry> m_allEntries;
+    bool m_allEntriesCurrent = false;
     QPointer<ScreenClock> m_clock;
+    QPointer<ActivityService> m_activity;
     JournalEntriesModel m_entries;
     View m_view = View::Loading;
     QString m_errorText;

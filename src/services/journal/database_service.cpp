@@ -177,6 +177,23 @@ QCoro::Task<QList<JournalEntry>> DatabaseService::searchJournalEntries(QString q
     co_return co_await std::move(job);
 }
 
+QCoro::Task<QSet<qint64>> DatabaseService::searchJournalEntryIds(QString query)
+{
+    const QString expression = searchExpression(query);
+    auto job = m_file.submit([expression](sqlite::Connection &db) {
+        sqlite::Statement rows(db,
+                expression.isEmpty() ? std::string("SELECT id FROM journal_entries")
+                                     : std::string("SELECT rowid FROM journal_search WHERE journal_search MATCH ?1"));
+        if (!expression.isEmpty())
+            rows.bind(1, expression);
+        QSet<qint64> ids;
+        while (rows.step())
+            ids.insert(rows.columnInt(0));
+        return ids;
+    });
+    co_return co_await std::move(job);
+}
+
 QString DatabaseService::searchExpression(const QString &query)
 {
     // Each blank-separated word becomes one quoted phrase matched as a prefix: inside quotes

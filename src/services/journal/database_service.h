@@ -15,6 +15,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace vovedi {
@@ -41,6 +42,10 @@ public:
     // search operators find themselves as text, never change the query. A query without
     // words gives every entry.
     QCoro::Task<QList<JournalEntry>> searchJournalEntries(QString query);
+    // The ids of the entries searchJournalEntries() would give, for a caller that already
+    // holds every entry: reading ids only spares decoding what it has. A query without words
+    // gives every id.
+    QCoro::Task<QSet<qint64>> searchJournalEntryIds(QString query);
 
     // The full-text query `searchJournalEntries` runs for what the user typed; empty when it
     // holds no words.

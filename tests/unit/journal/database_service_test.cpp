@@ -346,8 +346,15 @@ TEST_F(JournalDatabase, SearchFindsWordPrefixesInAnyOrderAndTakesSyntaxAsText)
             {QStringLiteral("title:walk"), {}},
             {QStringLiteral("zzz"), {}},
     };
-    for (const auto &[query, expected] : cases)
-        EXPECT_EQ(titles(run(service->searchJournalEntries(query))), expected) << query.toStdString();
+    for (const auto &[query, expected] : cases) {
+        const QList<JournalEntry> found = run(service->searchJournalEntries(query));
+        EXPECT_EQ(titles(found), expected) << query.toStdString();
+        // The screen's search reads ids only; they must name the same entries.
+        QSet<qint64> foundIds;
+        for (const JournalEntry &each : found)
+            foundIds.insert(*each.id);
+        EXPECT_EQ(run(service->searchJournalEntryIds(query)), foundIds) << query.toStdString();
+    }
 
     for (const char *query : {"*", "(", ")", "NEAR(", "AND", "OR OR", "^walk", "walk*", "\"\"\"", "a:b:c",
                  "{title}", "'", "-", "+", "NEAR(walk rain, 2)", "\\", "\u00a0", "🌧️"}) {
