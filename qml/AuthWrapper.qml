@@ -15,10 +15,10 @@ Item {
     property MessageBar messageBar: null
     // Where the home screen pushes the screens of its title bar.
     property StackView navigator: null
-    // The three screens (tests put stand-ins in their place).
-    property Component homeScreen: Component {
-        VovediHomeScreen { navigator: root.navigator; messageBar: root.messageBar }
-    }
+    // The three screens (tests put stand-ins in their place). Without a stand-in the home
+    // screen is read from its file when first shown: naming its type here would load every
+    // feature's screen before the first frame, though the first screen is the unlock screen.
+    property Component homeScreen: null
     property Component pinSetupScreen: Component { PinSetupScreen {} }
     property Component unlockScreen: Component { AuthScreen {} }
 
@@ -31,13 +31,24 @@ Item {
                                         : (root.access.isFirstTime || root.screenHoldsGate) ? "pinSetup"
                                         : "unlock"
 
+    // Chosen here rather than in a binding: the compiled binding lost the component that
+    // Qt.createComponent() made for the home screen.
+    function _showChosenScreen() {
+        const home = root.shownScreen === "home";
+        const defaultHome = home && root.homeScreen === null;
+        loader.initialProperties = defaultHome ? { navigator: root.navigator, messageBar: root.messageBar } : {};
+        loader.sourceComponent = !home ? (root.shownScreen === "pinSetup" ? root.pinSetupScreen : root.unlockScreen)
+                               : defaultHome ? Qt.createComponent("screens/home/VovediHomeScreen.qml",
+                                                                  Component.PreferSynchronous, root)
+                               : root.homeScreen;
+    }
+    onShownScreenChanged: root._showChosenScreen()
+    Component.onCompleted: root._showChosenScreen()
+
     ScreenHost {
         id: loader
         objectName: "gateLoader"
         anchors.fill: parent
-        sourceComponent: root.shownScreen === "home" ? root.homeScreen
-                       : root.shownScreen === "pinSetup" ? root.pinSetupScreen
-                       : root.unlockScreen
         onLoaded: {
             if (root.messageBar !== null && root.shownPage !== null)
                 root.messageBar.follow(root.shownPage.screenState);

@@ -8,6 +8,8 @@ Item {
     id: root
 
     property Component sourceComponent: null
+    // Set on the screen as it is made, before its own children are built.
+    property var initialProperties: ({})
     // The screen shown now; null without a component.
     property Item item: null
     property bool _complete: false
@@ -19,7 +21,7 @@ Item {
         const old = root.item;
         let next = null;
         if (root.sourceComponent !== null) {
-            next = root.sourceComponent.createObject(root);
+            next = root.sourceComponent.createObject(root, root.initialProperties);
             if (next !== null)
                 next.anchors.fill = root;
         }
