@@ -78,4 +78,5 @@ target_compile_definitions(vovedilib PRIVATE
 
 qt_add_executable(vovedi src/app/main.cpp)
 target_link_libraries(vovedi PRIVATE vovedilib vovedilibplugin)
+target_compile_definitions(vovedi PRIVATE VOVEDI_VERSION="${PROJECT_VERSION}" VOVEDI_APP_ID="app.vovedi.Vovedi")
 vovedi_target_defaults(vovedi)

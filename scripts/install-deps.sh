@@ -19,6 +19,7 @@ RUNTIME_PACKAGES=(
 TEST_PACKAGES=(
   xvfb xauth libgl1-mesa-dri imagemagick
   pulseaudio pulseaudio-utils dbus dbus-user-session gnome-keyring python3-dbusmock
+  desktop-file-utils appstream dpkg-dev
   espeak-ng flite sox ffmpeg
 )
 

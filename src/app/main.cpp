@@ -13,17 +13,51 @@
 
 Q_IMPORT_QML_PLUGIN(VovediPlugin)
 
-int main(int argc, char *argv[])
-{
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Vovedi"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Vovedi"));
+namespace {
 
-    QCommandLineParser parser;
+void describeCommandLine(QCommandLineParser &parser)
+{
     parser.setApplicationDescription(QStringLiteral("Vovedi, a private wellness companion"));
     parser.addHelpOption();
+    parser.addVersionOption();
     vovedi::AppPaths::addCommandLineOption(parser);
+}
+
+// --help and --version answer (and exit) before the window system is reached, so that they
+// work without a display, as a terminal user expects.
+void answerInformationRequests(int &argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    describeCommandLine(parser);
+    if (!parser.parse(arguments))
+        return; // the full parse below reports the error
+    const bool help = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
+    if (!help && !parser.isSet(QStringLiteral("version")))
+        return;
+    QCoreApplication app(argc, argv);
+    if (help)
+        parser.showHelp(0);
+    parser.showVersion();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Vovedi"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Vovedi"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOVEDI_VERSION));
+    answerInformationRequests(argc, argv);
+
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(VOVEDI_APP_ID));
+
+    QCommandLineParser parser;
+    describeCommandLine(parser);
     parser.process(app);
 
     const vovedi::AppPaths paths = vovedi::AppPaths::fromCommandLine(parser);

@@ -26,12 +26,14 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vovedi"));
     QCoreApplication::setOrganizationName(QStringLiteral("Vovedi"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VOVEDI_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
             QStringLiteral("Vovedi from the terminal: chat with the companion, dump "
                            "the stored preferences, set the remote chat model's key."));
     parser.addHelpOption();
+    parser.addVersionOption();
     vovedi::AppPaths::addCommandLineOption(parser);
     const QCommandLineOption json(
             QStringLiteral("json"), QStringLiteral("chat: print each reply as a JSON line."));
