@@ -1,10 +1,15 @@
 #include "app/vovedi_app.h"
 
+#include "core/logging.h"
 #include "screens/screen_state.h"
 
 #include <QLocale>
+#include <QQuickWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vovedi {
+
+using namespace Qt::StringLiterals;
 
 VovediApp::VovediApp(AppServices::Foundation foundation) : m_services(std::move(foundation))
 {
@@ -16,6 +21,11 @@ VovediApp::VovediApp(AppServices::Foundation foundation) : m_services(std::move(
     m_services.attachTo(m_engine);
 }
 
+VovediApp::~VovediApp()
+{
+    m_backup.waitForFinished();
+}
+
 bool VovediApp::show()
 {
     m_engine.load(QUrl(QStringLiteral("qrc:/Vovedi/qml/Main.qml")));
@@ -24,7 +34,25 @@ bool VovediApp::show()
     QObject::connect(&m_services.store(), &PreferenceStore::damageNoticed, m_engine.rootObjects().first(),
             [this] { showDamageNotices(); });
     showDamageNotices();
+    if (auto *window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first()))
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { startDailyBackup(); },
+                Qt::SingleShotConnection);
     return true;
+}
+
+void VovediApp::startDailyBackup()
+{
+    const AppPaths paths = m_services.paths();
+    const LocalDateTime now = m_services.clock().now();
+    // A failed snapshot is only logged: it never touches the live files.
+    m_backup.setFuture(QtConcurrent::run([paths, now] {
+        try {
+            if (const auto taken = backup::takeDailySnapshot(paths, now))
+                qCInfo(lcBackup).noquote() << u"Backup taken: "_s + taken->folder;
+        } catch (const std::exception &error) {
+            qCWarning(lcBackup).noquote() << u"Backup failed: "_s + QString::fromUtf8(error.what());
+        }
+    }));
 }
 
 void VovediApp::showDamageNotices()
