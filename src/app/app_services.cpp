@@ -15,6 +15,7 @@
 #include "services/companion/learning_ai_service.h"
 #include "services/companion/local_ai_service.h"
 #include "services/health/health_service.h"
+#include "services/reminders/reminder_service.h"
 #include "services/chat/pi_service.h"
 #include "services/journal/database_service.h"
 #include "services/mood/mood_service.h"
@@ -68,7 +69,8 @@ AppServices::AppServices(Foundation foundation)
       m_memoDevices(std::make_unique<MemoDevices>(*m_permissions, m_paths.recordingsDir(),
               std::move(foundation.makeAudioRecorder), std::move(foundation.makeAudioPlayer))),
       m_speechRecognizer(std::move(foundation.speechRecognizer)),
-      m_makeTextToSpeech(std::move(foundation.makeTextToSpeech))
+      m_makeTextToSpeech(std::move(foundation.makeTextToSpeech)),
+      m_makeNotifier(std::move(foundation.makeNotifier))
 {
     if (!m_paths.ensureExist())
         qCWarning(lcApp).noquote() << QStringLiteral("Could not create the data directories under ")
@@ -135,6 +137,10 @@ void AppServices::registerServices()
         return settings;
     });
     m_registry.add<HealthService>([this] { return std::make_unique<HealthService>(*m_store); });
+    m_registry.add<ReminderService>([this] {
+        m_notifier = m_makeNotifier();
+        return std::make_unique<ReminderService>(*m_store, *m_clock, *m_notifier);
+    });
     // 12th and last: the voice call.
     m_registry.add<CallService>([this] {
         auto call = std::make_unique<CallService>(CallService::Dependencies {

@@ -12,6 +12,7 @@
 #include "platform/audio_player.h"
 #include "platform/audio_recorder.h"
 #include "platform/biometric_authenticator.h"
+#include "platform/desktop_notifier.h"
 #include "platform/desktop_permission_service.h"
 #include "platform/desktop_secure_store.h"
 #include "platform/fprintd_authenticator.h"
@@ -68,6 +69,8 @@ public:
         // Make a recorder and a player for each voice recording screen.
         std::function<std::unique_ptr<AudioRecorder>()> makeAudioRecorder = makeDesktopAudioRecorder;
         std::function<std::unique_ptr<AudioPlayer>()> makeAudioPlayer = makeDesktopAudioPlayer;
+        // Makes the desktop's notifications, for the reminders, when they are first needed.
+        std::function<std::unique_ptr<Notifier>()> makeNotifier = [] { return std::make_unique<FreedesktopNotifier>(); };
     };
 
     explicit AppServices(Foundation foundation);
@@ -132,6 +135,8 @@ private:
     // Before the registry: the call service listens through it until it is disposed.
     std::unique_ptr<SpeechRecognizer> m_speechRecognizer;
     std::function<std::unique_ptr<TextToSpeech>()> m_makeTextToSpeech;
+    std::function<std::unique_ptr<Notifier>()> m_makeNotifier;
+    std::unique_ptr<Notifier> m_notifier; // before the registry: the reminders use it
     ServiceRegistry m_registry; // after the store: services are disposed before it
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 #include "app/vovedi_app.h"
+#include "services/reminders/reminder_service.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -68,5 +69,7 @@ int main(int argc, char *argv[])
     QCoro::waitFor(vovedi.services().initialize());
     if (!vovedi.show())
         return 1;
+    // The daily reminder runs from the start (a missed one is shown now), locked or not.
+    (void)vovedi.services().get<vovedi::ReminderService>();
     return QGuiApplication::exec();
 }

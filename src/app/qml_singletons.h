@@ -15,6 +15,7 @@
 #include "services/chat/pi_service.h"
 #include "services/companion/local_ai_service.h"
 #include "services/health/health_service.h"
+#include "services/reminders/reminder_service.h"
 #include "services/journal/database_service.h"
 #include "services/mood/mood_service.h"
 #include "services/meditation/meditation_service.h"
@@ -70,6 +71,7 @@ VOVEDI_QML_SERVICE(PiService)
 VOVEDI_QML_SERVICE(AiService)
 VOVEDI_QML_SERVICE(VoiceService)
 VOVEDI_QML_SERVICE(HealthService)
+VOVEDI_QML_SERVICE(ReminderService)
 VOVEDI_QML_SERVICE(CallService)
 VOVEDI_QML_SERVICE(OutsideServicesSettings)
 

@@ -24,6 +24,7 @@ Q_LOGGING_CATEGORY(lcRewards, "vovedi.rewards")
 Q_LOGGING_CATEGORY(lcSettings, "vovedi.settings")
 Q_LOGGING_CATEGORY(lcHealth, "vovedi.health")
 Q_LOGGING_CATEGORY(lcBackup, "vovedi.backup")
+Q_LOGGING_CATEGORY(lcReminders, "vovedi.reminders")
 
 // QtCriticalMsg is the lowest level that leaves debug, info and warning lines all off: a line
 // with the user's words stays out of the log at whatever level it is written.

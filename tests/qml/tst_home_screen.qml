@@ -90,6 +90,13 @@ TestCase {
         compare(findChild(home, "journalSearch"), search);
     }
 
+    function test_reminderClickShowsTheMoodTab() {
+        const home = openHome().currentItem;
+        compare(home.currentIndex, 0);
+        ReminderService.openRequested();
+        compare(home.tabs[home.currentIndex].label, "Mood");
+    }
+
     function test_titleBarActionsOpenTheirScreens() {
         const stack = openHome();
         const home = stack.currentItem;

@@ -129,4 +129,25 @@ TestCase {
         mouseClick(findChild(screen, "chatKeyRemove"));
         tryCompare(status, "text", "Not set");
     }
+
+    function test_remindersAreSetHere() {
+        const screen = openScreen();
+        const toggle = findChild(screen, "reminderSwitch");
+        const time = findChild(screen, "reminderTimeField");
+        verify(!toggle.checked);
+        verify(!time.enabled, "the time is fixed while the reminder is off");
+
+        mouseClick(toggle);
+        tryCompare(ReminderService, "enabled", true);
+        verify(time.enabled);
+        time.forceActiveFocus();
+        time.selectAll();
+        for (const character of "07:45")
+            keyClick(character);
+        keyClick(Qt.Key_Return);
+        compare(ReminderService.time, "07:45");
+
+        mouseClick(findChild(screen, "reminderJournalSwitch"));
+        tryCompare(ReminderService, "includeJournal", true);
+    }
 }

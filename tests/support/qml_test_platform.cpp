@@ -1,5 +1,7 @@
 #include "qml_test_platform.h"
 
+#include "fake_notifier.h"
+
 #include "services/access/auth_service.h"
 #include "services/activity/activity_service.h"
 #include "services/mood/mood_service.h"
@@ -53,6 +55,7 @@ AppServices::Foundation QmlTestPlatform::makeFoundation(AppPaths paths)
     // Screens that reach the voice call hear and speak nothing real.
     foundation.speechRecognizer = std::make_unique<FakeSpeechRecognizer>();
     foundation.makeTextToSpeech = [] { return std::make_unique<FakeTextToSpeech>(); };
+    foundation.makeNotifier = [] { return std::make_unique<FakeNotifier>(); };
     // Voice memos record and play nothing real.
     foundation.makeAudioRecorder = [this] {
         auto recorder = std::make_unique<FakeAudioRecorder>(*m_clock);

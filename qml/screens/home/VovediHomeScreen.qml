@@ -83,6 +83,19 @@ ScreenPage {
         }
     }
 
+    // A click on the daily reminder shows the mood tab.
+    Connections {
+        target: ReminderService
+        function onOpenRequested() {
+            root.currentIndex = 3;
+            const window = root.Window.window;
+            if (window !== null) {
+                window.raise();
+                window.requestActivate();
+            }
+        }
+    }
+
     header: ToolBar {
         background: Rectangle { color: Theme.background }
 

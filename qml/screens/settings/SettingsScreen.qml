@@ -230,6 +230,77 @@ ScreenPage {
             }
 
             NavyCard {
+                objectName: "remindersCard"
+                spacing: 8
+                RowLayout {
+                    Layout.margins: 8
+                    spacing: 12
+                    Icon { name: "notifications"; color: "white" }
+                    Label { text: "Reminders"; color: "white"; font.bold: true; font.pixelSize: 18 }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Daily mood check-in reminder"
+                        color: "white"
+                        wrapMode: Text.Wrap
+                    }
+                    Switch {
+                        objectName: "reminderSwitch"
+                        checked: ReminderService.enabled
+                        Accessible.name: "Daily mood check-in reminder"
+                        onToggled: ReminderService.enabled = checked
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    enabled: ReminderService.enabled
+                    Label {
+                        Layout.fillWidth: true
+                        text: "At"
+                        color: "white"
+                    }
+                    TextField {
+                        id: reminderTime
+                        objectName: "reminderTimeField"
+                        text: ReminderService.time
+                        maximumLength: 5
+                        inputMethodHints: Qt.ImhTime
+                        validator: RegularExpressionValidator { regularExpression: /([01][0-9]|2[0-3]):[0-5][0-9]/ }
+                        color: "white"
+                        Accessible.name: "Reminder time, hours and minutes"
+                        onEditingFinished: {
+                            ReminderService.time = reminderTime.text;
+                            reminderTime.text = Qt.binding(() => ReminderService.time);
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    enabled: ReminderService.enabled
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Also remind me to write in the journal"
+                        color: "white"
+                        wrapMode: Text.Wrap
+                    }
+                    Switch {
+                        objectName: "reminderJournalSwitch"
+                        checked: ReminderService.includeJournal
+                        Accessible.name: "Also remind me to write in the journal"
+                        onToggled: ReminderService.includeJournal = checked
+                    }
+                }
+            }
+
+            NavyCard {
                 objectName: "aiVoiceCard"
                 spacing: 12
                 RowLayout {
