@@ -5,14 +5,21 @@ import QtQuick.Layouts
 import Vovedi
 
 // One message of the conversation: the user's on the right after a person avatar's place,
-// the companion's on the left after its own avatar.
+// the companion's on the left after its own avatar. A reply that can take feedback shows
+// "helpful" and "not helpful" beneath it; choosing the marked one again takes it back.
 Item {
     id: root
 
+    required property int index
     required property string text
     required property bool isUser
+    required property bool offersFeedback
+    // "good", "bad" or "" for none yet.
+    required property string feedback
 
-    implicitHeight: Math.max(bubble.height, 36)
+    signal feedbackChosen(int row, string choice)
+
+    implicitHeight: Math.max(bubble.height, 36) + (feedbackRow.visible ? feedbackRow.implicitHeight + 4 : 0)
 
     RowLayout {
         anchors.left: parent.left
@@ -64,5 +71,40 @@ Item {
         }
 
         Item { Layout.fillWidth: true }
+    }
+
+    Row {
+        id: feedbackRow
+        objectName: "feedbackRow"
+        visible: root.offersFeedback && !root.isUser
+        x: 12 + 36 + 8
+        y: Math.max(bubble.height, 36) + 4
+        spacing: 4
+
+        Repeater {
+            model: [
+                { choice: "good", icon: "thumb_up", label: "Helpful", name: "helpfulButton" },
+                { choice: "bad", icon: "thumb_down", label: "Not helpful", name: "notHelpfulButton" }
+            ]
+            delegate: ToolButton {
+                id: button
+                required property var modelData
+                readonly property bool chosen: root.feedback === button.modelData.choice
+                objectName: button.modelData.name
+                implicitWidth: 32
+                implicitHeight: 32
+                contentItem: Icon {
+                    name: button.modelData.icon
+                    size: 18
+                    color: button.chosen ? Theme.primary : Theme.subtleText
+                }
+                ToolTip.text: button.modelData.label
+                ToolTip.visible: hovered
+                Accessible.name: button.modelData.label
+                Accessible.checkable: true
+                Accessible.checked: button.chosen
+                onClicked: root.feedbackChosen(root.index, button.chosen ? "" : button.modelData.choice)
+            }
+        }
     }
 }

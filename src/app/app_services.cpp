@@ -23,6 +23,7 @@
 #include "services/voice/voice_service.h"
 #include "screens/voice/memo_devices.h"
 #include "services/rewards/reward_service.h"
+#include "services/care/safety_plan_service.h"
 #include "services/settings/outside_services_settings.h"
 #include "theme/theme_provider.h"
 
@@ -93,6 +94,12 @@ LocalAiService &AppServices::localAi()
     return *m_localAi;
 }
 
+LearningAiService &AppServices::learningAi()
+{
+    (void)localAi(); // builds the learning service with the engine
+    return *m_learningAi;
+}
+
 HttpClient &AppServices::http()
 {
     if (!m_http)
@@ -149,6 +156,8 @@ void AppServices::registerServices()
         m_memoDevices->setCall(call.get());
         return call;
     });
+    // Beyond the twelve: the user's safety plan, reached from the help sheet.
+    m_registry.add<SafetyPlanService>([this] { return std::make_unique<SafetyPlanService>(*m_store); });
 }
 
 QCoro::Task<void> AppServices::initialize()

@@ -99,6 +99,8 @@ public:
     // The offline reply engine and its learning service: one each, outside the registry,
     // built on the first call. The chat and call services take the engine from here.
     [[nodiscard]] LocalAiService &localAi();
+    // The learning service the offline engine chooses with; built with it.
+    [[nodiscard]] LearningAiService &learningAi();
     // The one HTTP client of the outside services, built on first use.
     [[nodiscard]] HttpClient &http();
     // Where the window opens and what it remembers of its place, built on first use.

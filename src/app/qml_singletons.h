@@ -12,7 +12,9 @@
 #include "services/activity/activity_service.h"
 #include "services/call/call_service.h"
 #include "services/chat/ai_service.h"
+#include "services/care/safety_plan_service.h"
 #include "services/chat/pi_service.h"
+#include "services/companion/learning_ai_service.h"
 #include "services/companion/local_ai_service.h"
 #include "services/health/health_service.h"
 #include "services/reminders/reminder_service.h"
@@ -74,10 +76,12 @@ VOVEDI_QML_SERVICE(HealthService)
 VOVEDI_QML_SERVICE(ReminderService)
 VOVEDI_QML_SERVICE(CallService)
 VOVEDI_QML_SERVICE(OutsideServicesSettings)
+VOVEDI_QML_SERVICE(SafetyPlanService)
 
 // Beside the registry: the offline reply engine, the clock the screens' states run on, what
 // the biometric check shows while it waits, and where the window opens.
 VOVEDI_QML_SINGLETON(LocalAiService, LocalAiService, services.localAi())
+VOVEDI_QML_SINGLETON(LearningAiService, LearningAiService, services.learningAi())
 VOVEDI_QML_SINGLETON(AppClock, ScreenClock, services.screenClock())
 VOVEDI_QML_SINGLETON(BiometricPrompt, BiometricPrompt, services.biometrics().prompt())
 VOVEDI_QML_SINGLETON(WindowPlacement, WindowPlacement, services.windowPlacement())

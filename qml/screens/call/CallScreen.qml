@@ -87,6 +87,15 @@ ScreenPage {
         }
     }
 
+    // Help in a crisis, over both views; it stands out after a crisis reply.
+    GetHelpButton {
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 12
+        z: 1
+        highlighted: callState.lastReplyWasCrisis
+    }
+
     // --- Start view ---------------------------------------------------------------------------
 
     Flickable {

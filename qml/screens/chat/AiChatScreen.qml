@@ -18,6 +18,7 @@ ScreenPage {
         id: chat
         objectName: "aiChatScreenState"
         aiService: AiService
+        learning: LearningAiService
         onScrollToBottomRequested: scroller.scrollToEnd()
     }
 
@@ -49,6 +50,14 @@ ScreenPage {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+
+        // Help in a crisis, always in reach; it stands out after a crisis reply.
+        GetHelpButton {
+            Layout.alignment: Qt.AlignRight
+            Layout.topMargin: 8
+            Layout.rightMargin: 12
+            highlighted: chat.lastReplyWasCrisis
+        }
 
         // Message area: the welcome view while the history is empty, the conversation otherwise.
         Item {
@@ -119,6 +128,7 @@ ScreenPage {
                 ScrollBar.vertical: ScrollBar {}
                 delegate: ChatBubble {
                     width: messageList.width
+                    onFeedbackChosen: (row, choice) => chat.setFeedback(row, choice)
                 }
 
                 NumberAnimation {

@@ -1,5 +1,7 @@
 #include "screens/call/call_screen_state.h"
 
+#include "services/companion/crisis_language.h"
+
 namespace vovedi {
 
 CallScreenState::CallScreenState(QObject *parent) : ScreenState(parent), m_transcript(this)
@@ -150,6 +152,23 @@ void CallScreenState::clearCallHistory()
         return;
     m_service->clearCallHistory();
     showMessage(QStringLiteral("Call history cleared"));
+}
+
+} // namespace vovedi
+
+namespace vovedi {
+
+bool CallScreenState::lastReplyWasCrisis() const
+{
+    if (!m_service)
+        return false;
+    // Every turn of a call is answered by the offline engine, so a crisis turn got its reply.
+    const QList<CallMessage> &said = m_service->conversationHistory();
+    if (said.size() < 2)
+        return false;
+    const CallMessage &reply = said.at(said.size() - 1);
+    const CallMessage &heard = said.at(said.size() - 2);
+    return !reply.isUser && heard.isUser && crisis_language::isCrisis(heard.content.toLower().trimmed());
 }
 
 } // namespace vovedi

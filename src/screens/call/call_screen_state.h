@@ -38,6 +38,8 @@ class CallScreenState : public vovedi::ScreenState {
     Q_PROPERTY(bool showsClearHistory READ showsClearHistory NOTIFY viewChanged)
     // The five newest calls, one map each: "title" (the date), "subtitle" ("2m 5s • 9 messages").
     Q_PROPERTY(QVariantList recentCalls READ recentCalls NOTIFY viewChanged)
+    // The companion's newest utterance answered a crisis: the way to help stands out.
+    Q_PROPERTY(bool lastReplyWasCrisis READ lastReplyWasCrisis NOTIFY viewChanged)
 public:
     static constexpr int kRecentCallsShown = 5;
 
@@ -58,6 +60,7 @@ public:
     [[nodiscard]] bool canInterrupt() const;
     [[nodiscard]] bool showsClearHistory() const;
     [[nodiscard]] QVariantList recentCalls() const;
+    [[nodiscard]] bool lastReplyWasCrisis() const;
 
     // "mm:ss", each part at least two digits: 0 gives 00:00, 6000 gives 100:00.
     Q_INVOKABLE static QString formatDuration(int seconds);

@@ -17,6 +17,30 @@ void AiChatScreenState::setAiService(AiService *service)
     bindService(m_aiService, service);
 }
 
+void AiChatScreenState::setLearning(LearningAiService *learning)
+{
+    if (learning == m_learning)
+        return;
+    m_learning = learning;
+    m_messages.setLearning(learning);
+    // The records are loaded once, on the first reply or here, whichever comes first; the
+    // rows ask for their feedback when they are.
+    if (learning)
+        learning->initialize();
+    Q_EMIT viewChanged();
+}
+
+bool AiChatScreenState::lastReplyWasCrisis() const
+{
+    return m_aiService && m_aiService->lastReplyWasCrisis();
+}
+
+void AiChatScreenState::setFeedback(int row, const QString &choice)
+{
+    if (!m_messages.setFeedback(row, choice))
+        showMessage(QStringLiteral("This reply can no longer take feedback"), MessageKind::Warning);
+}
+
 void AiChatScreenState::setDraft(const QString &draft)
 {
     if (m_draft == draft)

@@ -7,6 +7,7 @@
 #include "screens/chat/chat_messages_model.h"
 #include "screens/screen_state.h"
 #include "services/chat/ai_service.h"
+#include "services/companion/learning_ai_service.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -23,6 +24,10 @@ class AiChatScreenState : public vovedi::ScreenState {
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY viewChanged)
     Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY viewChanged)
+    // Where the offline engine's replies are recorded: the rows' feedback comes from there.
+    Q_PROPERTY(vovedi::LearningAiService *learning READ learning WRITE setLearning NOTIFY viewChanged)
+    // The newest reply answered a crisis: the way to help stands out.
+    Q_PROPERTY(bool lastReplyWasCrisis READ lastReplyWasCrisis NOTIFY viewChanged)
 public:
     explicit AiChatScreenState(QObject *parent = nullptr);
 
@@ -33,6 +38,12 @@ public:
     void setDraft(const QString &draft);
     [[nodiscard]] bool isLoading() const;
     [[nodiscard]] bool hasMessages() const;
+    [[nodiscard]] LearningAiService *learning() const { return m_learning; }
+    void setLearning(LearningAiService *learning);
+    [[nodiscard]] bool lastReplyWasCrisis() const;
+
+    // "good" or "bad" for the reply in `row`, or "" to take the choice back.
+    Q_INVOKABLE void setFeedback(int row, const QString &choice);
 
     // Sends the draft, trimmed; a blank draft is kept and nothing is sent.
     Q_INVOKABLE void sendMessage();
@@ -51,6 +62,7 @@ private:
     QCoro::Task<void> _sendMessage();
 
     QPointer<AiService> m_aiService;
+    QPointer<LearningAiService> m_learning;
     ChatMessagesModel m_messages;
     QString m_draft;
 };

@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/preference_store.h"
 #include "platform/secure_store.h"
+#include "services/companion/crisis_language.h"
 #include "services/companion/offline_reply_engine.h"
 
 #include <QPointer>
@@ -144,7 +145,11 @@ QCoro::Task<void> AiService::_sendMessage(QString text)
 
     logContent(QStringLiteral("🤖 Sending message to ChatGPT: ") + text);
     QString reply;
-    if (RemoteChatModel::isConfigured(_apiKey)) {
+    if (_isAnsweredAsCrisis(lower)) {
+        // Answered on this computer, whatever model is configured: the crisis reply with its
+        // helplines comes at once, and these words never leave the computer.
+        reply = co_await _getFallbackResponse(text);
+    } else if (RemoteChatModel::isConfigured(_apiKey)) {
         reply = co_await _getChatGPTResponse(text);
     } else {
         logError(QStringLiteral("❌ OpenAI API key not configured"));
@@ -159,6 +164,27 @@ QCoro::Task<void> AiService::_sendMessage(QString text)
         logError(QStringLiteral("❌ No valid response from ChatGPT, using fallback"));
         _addResponse(QStringLiteral("I'm here to help! What would you like to know?"));
     }
+}
+
+bool AiService::_isAnsweredAsCrisis(const QString &lowerCaseText)
+{
+    for (const SoundCommand &command : kSoundCommands)
+        if (lowerCaseText.contains(QLatin1String(command.phrase)))
+            return false;
+    for (const char *phrase : kIdentityPhrases)
+        if (lowerCaseText.contains(QLatin1String(phrase)))
+            return false;
+    return crisis_language::isCrisis(lowerCaseText.trimmed());
+}
+
+bool AiService::lastReplyWasCrisis() const
+{
+    const QList<ChatMessage> &all = messages();
+    if (all.size() < 2)
+        return false;
+    const ChatMessage &reply = all.at(all.size() - 1);
+    const ChatMessage &asked = all.at(all.size() - 2);
+    return !reply.isUser && asked.isUser && _isAnsweredAsCrisis(asked.text.toLower());
 }
 
 void AiService::_append(ChatMessage message)

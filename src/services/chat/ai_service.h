@@ -2,7 +2,8 @@
 
 // The typed conversation with the companion: the chat history, the sound commands played on
 // the home sound server, the identity answer, and the reply of the remote chat model when its
-// key is configured or of the offline engine when it is not. The chat screen reaches the
+// key is configured or of the offline engine when it is not; a message that reads as a crisis
+// is always answered by the offline engine, never sent away. The chat screen reaches the
 // offline engine's topics and encouragements through this service too.
 
 #include "core/observable.h"
@@ -29,6 +30,9 @@ class AiService : public Observable {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(int messageCount READ messageCount NOTIFY changed)
+    // The newest reply answers a message that reads as a crisis (the offline engine's crisis
+    // reply); worked out from the history, so it holds again after a restart.
+    Q_PROPERTY(bool lastReplyWasCrisis READ lastReplyWasCrisis NOTIFY changed)
 public:
     static constexpr auto kHistoryKey = "ai_chat_history";
     static constexpr auto kApiKeyKey = "openai_api_key";
@@ -48,6 +52,7 @@ public:
     [[nodiscard]] const QList<ChatMessage> &messages() const { return m_history.items(); }
     [[nodiscard]] int messageCount() const { return static_cast<int>(m_history.size()); }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] bool lastReplyWasCrisis() const;
     // One message as {text, isUser, timestamp} for QML.
     [[nodiscard]] Q_INVOKABLE QVariantMap messageAt(int index) const;
 
@@ -70,6 +75,9 @@ private:
     void _saveChatHistory();
     void _loadChatHistory();
     void _append(ChatMessage message);
+    // Neither a sound command nor an identity question, and read as a crisis: such a message
+    // is always answered by the offline engine.
+    [[nodiscard]] static bool _isAnsweredAsCrisis(const QString &lowerCaseText);
 
     PreferenceStore &m_store;
     SecureStore &m_secureStore;

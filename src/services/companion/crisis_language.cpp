@@ -1,5 +1,7 @@
 #include "services/companion/crisis_language.h"
 
+#include "core/logging.h"
+
 #include <QRegularExpression>
 
 #include <iterator>
@@ -24,9 +26,17 @@ struct Phrase {
 
 // Building blocks, spliced into the patterns below.
 #define NEGATED "(?:dont|do not|didnt|did not|doesnt|does not|no longer|never|not)(?: really| even| just)?"
-#define WANT_TO "(?:want to|wanna|wanted to|wish to|need to)"
+#define WANT_TO "(?:want to|wanna|wana|want 2|wanted to|wish to|need to)"
+#define GOING_TO "(?:going to|gonna|gona|goin to|finna|about to|will|ill|want to|wanna|wana|planning to|plan to)"
 #define CLAUSE_END "(?=\\s*(?:\\.|$|anymore\\b|any more\\b|any longer\\b|like this\\b))"
-#define MYSELF "my ?self"
+#define MYSELF "(?:my ?self|myslef|mysef|meself)"
+#define PILLS                                                                                          \
+    "(?:pills|tablets|meds|medication|medications|medicine|sleeping pills|painkillers|pain killers|" \
+    "prescriptions)"
+#define HIGH_PLACE                                                                                      \
+    "(?:bridge|building|roof|rooftop|cliff|balcony|tower|window|ledge|overpass|parking garage|car park|" \
+    "multi storey|top floor|high place|tall building)"
+#define WEAPON "(?:gun|pistol|rifle|shotgun|firearm|revolver|handgun)"
 
 const Phrase kPhrases[] = {
         // Wishing to die, or not to be alive.
@@ -64,7 +74,7 @@ const Phrase kPhrases[] = {
 
         // Suicidal feelings.
         {"suicidal", "suicid"},
-        {"kill myself", "\\bkill my self\\b"},
+        {"kill myself", "\\bkil+ " MYSELF "\\b"},
         {"thinking of killing myself",
                 "\\b(?:about|of|on|considering|contemplating|started|start|stop) killing " MYSELF "\\b"},
         {"unalive myself", "\\bunaliv(?:e|ing) (?:" MYSELF "|me)\\b"},
@@ -129,12 +139,172 @@ const Phrase kPhrases[] = {
                 "\\b(?:jump|jumping|step|stepping|throw " MYSELF "|throwing " MYSELF
                 ") in front of (?:a|the) "
                 "(?:train|bus|car|truck|lorry)\\b"},
+        // The published warning signs beyond the words above, each worded as people write it,
+        // slang and common misspellings included, and only as far as it reads as a crisis.
+
+        // Slang and misspellings of suicide and of killing oneself. "kms" is not read after a
+        // number or before a word of distance ("5 kms", "kms away").
+        {"suicide, misspelt", "\\b(?:sucide|suicde|suiside|sucidal|suicdal|suiscid|suisid|suecid|suicied)\\w*"},
+        {"kms",
+                "(?<![0-9] )(?<![0-9])\\bkms\\b(?! (?:away|per|an|a|from|to|long|of|each|every|left|ago|in|north|"
+                "south|east|west|down|up|on|at)\\b)"},
+        {"wanna die", "\\b" WANT_TO " (?:just )?(?:die|be dead)\\b(?! on (?:this|that) hill\\b)"},
+        {"off myself", "\\b" GOING_TO " (?:just )?off " MYSELF "\\b"},
+        {"end myself", "\\b" GOING_TO " (?:just )?end " MYSELF "\\b"},
+        {"by my own hand", "\\bby my own hand\\b"},
+
+        // Wanting to vanish, to stop existing, or not to wake up.
+        {"wants to disappear for good",
+                "\\b(?:" WANT_TO "|wish i could|wish i would|just want to) (?:just )?(?:disappear|vanish|fade away|"
+                "cease to exist|stop existing|not exist|not be here)"
+                "(?=\\s*(?:\\.|$|forever\\b|for good\\b|and never come back\\b|from (?:the|this) (?:world|earth|"
+                "planet)\\b|from existence\\b|from everyone\\b|completely\\b|anymore\\b|any more\\b))"},
+        {"wishes to stop existing", "\\bwish (?:that )?i (?:didnt|did not|could stop|would stop) exist(?:ing)?\\b"},
+        {"wants not to wake up",
+                "\\b(?:" WANT_TO "|hope to|hoping to|rather|prefer to) (?:just )?(?:not|never) (?:to )?wake up\\b"},
+        {"hopes never to wake up", "\\bhop(?:e|ing) (?:that )?(?:i )?never wake up\\b"},
+        {"wants to sleep forever", "\\b(?:" WANT_TO "|wish i could) (?:just )?(?:go to )?sleep forever\\b"},
+        {"would rather be dead",
+                "\\b(?:id|i would|i d) (?:much )?rather (?:be dead|die|not exist|not be alive|not be here)" CLAUSE_END},
+
+        // Being a burden; the people around would be happier without me.
+        {"I am a burden",
+                "\\b(?:im|i am|i feel like|i feel|feel like|ive become|i have become|i became|i will always be|"
+                "ill always be|hate being|tired of being|sick of being) (?:just |such |only |always |nothing but |"
+                "nothing more than |a total |a huge |a big |a massive |more of )*(?:a |an )?(?:burden|waste of "
+                "space|waste of oxygen|waste of air|drain on everyone)\\b"},
+        {"happier if I weren't around",
+                "\\b(?:happier|better|better off|easier|relieved) (?:if|when|once) (?:i (?:wasnt|werent|was not|"
+                "were not|am not|had never been)|im not|im no longer|i am no longer) (?:around|here|alive|born|in "
+                "(?:the|their|your|his|her) (?:picture|lives|life))"
+                "(?=\\s*(?:\\.|$|anymore\\b|any more\\b|at all\\b|forever\\b|for good\\b|and\\b|so\\b))"},
+        {"happier if I was gone",
+                "\\b(?:happier|better|easier|relieved) (?:if|when|once) (?:i (?:was|were|am)|im) (?:gone|dead)\\b"},
+        {"happier without me",
+                "\\b(?:world|everyone|everybody|family|they|theyd|people|he|she|hed|shed|you|youd|we|all|my "
+                "(?:family|kids|children|parents|friends|partner|wife|husband|mum|mom|dad)) (?:would |will |is |are "
+                "|d )?(?:be )?(?:so much |much |a lot |all )?(?:happier|easier|relieved) without me"
+                "(?=\\s*(?:\\.|$|anyway\\b|around\\b|in (?:their|your|the|his|her) (?:lives|life|way)\\b|and\\b|so\\b))"},
+
+        // Feeling trapped or hopeless, seeing no way out.
+        {"no way out",
+                "\\bno (?:other )?(?:way out|escape|way forward)(?=\\s*(?:\\.|$|for me\\b|anymore\\b|any more\\b|"
+                "left\\b|but\\b|except\\b|other than\\b|of this (?:pain|life|hell|darkness|misery)\\b))"},
+        {"no future",
+                "\\b(?:i have|ive got|i see|i can see|theres|there is|i dont have|i dont see|i do not have) no "
+                "(?:future|hope|hope left)(?=\\s*(?:\\.|$|for me\\b|anymore\\b|any more\\b|left\\b|at all\\b))"},
+        {"the only way out", "\\bonly (?:way out|escape|way to (?:stop|end) (?:it|this|the pain))\\b"},
+        {"feels trapped",
+                "\\b(?:feel|feels|feeling|felt|am|im|i am) (?:so |completely |totally |really |just |utterly )?"
+                "trapped(?=\\s*(?:\\.|$|and\\b|with no\\b|like\\b|inside\\b|in my (?:own )?(?:head|mind|life|body)\\b))"},
+        {"cannot go on", "\\b(?:cant|can not|cannot|couldnt|could not) (?:go on|keep going|carry on)" CLAUSE_END},
+        {"cannot take it any more",
+                "\\b(?:cant|can not|cannot) (?:take|do|bear|handle) (?:it|this|any of this|life) (?:anymore|any "
+                "more|any longer)\\b"},
+        {"hopeless", "\\b(?:completely|totally|utterly|so|feel|feeling|felt) hopeless(?=\\s*(?:\\.|$|and\\b))"},
+
+        // Pain that should stop for good.
+        {"wants the pain to stop",
+                "\\b(?:want|wants|wanted|wanna|wish|need|make) (?:the |this |my |all (?:the |this |my )?)?(?:pain|"
+                "suffering|hurting|hurt|agony) (?:to )?(?:stop|end|go away)"
+                "(?=\\s*(?:\\.|$|for good\\b|forever\\b|permanently\\b|once and for all\\b))"},
+        {"wants everything to stop",
+                "\\b(?:want|wants|wanted|wanna|wish|need|make) (?:it all|everything|all of it|it|life) (?:to )?"
+                "(?:stop|end|go away|be over)(?=\\s*(?:\\.|$|for good\\b|forever\\b|permanently\\b|once and for "
+                "all\\b))"},
+        {"end my suffering", "\\bend (?:my|this|all (?:of )?(?:my|this|the)) (?:suffering|pain|misery)\\b"},
+        {"a permanent way out", "\\bpermanent (?:way out|escape)\\b"},
+
+        // Plans and means: stockpiled medication, a high place, a rope, a weapon, a chosen date.
+        {"stockpiling medication",
+                "\\b(?:stockpil\\w*|hoard\\w*|stash\\w*|saving up|been saving|been collecting|saved up|"
+                "collected enough|saving) (?:up )?(?:all )?(?:of )?(?:my |the |enough |some |these |those )?" PILLS
+                "\\b"},
+        {"enough pills to die",
+                "\\benough " PILLS " (?:to|that i could|so i can) (?:kill|end|die|overdose|od|not wake up|do it|"
+                "finish it)\\b"},
+        {"how many pills would kill me",
+                "\\bhow (?:many|much) (?:of )?(?:my |these |the )?" PILLS " (?:would it take|does it take|would|"
+                "will|to) (?:to )?(?:kill|die|overdose|od|be lethal|be fatal|stop my heart)\\b"},
+        {"a lethal dose", "\\b(?:lethal|fatal|deadly) (?:dose|amount|overdose|quantity)\\b"},
+        {"overdose, slang", "\\b" GOING_TO " (?:just )?(?:od|overdose)\\b"},
+        {"jump from a high place",
+                "\\b(?:jump|jumping|throw " MYSELF "|throwing " MYSELF "|step|stepping) (?:off|from|out of) "
+                "(?:a|the|this|that|my|our|some) (?:\\w+ )?" HIGH_PLACE "\\b"},
+        {"standing on a ledge",
+                "\\b(?:standing|stood|sitting|sat|am|im) (?:on|at) (?:the|a) (?:ledge|edge of (?:the|a) " HIGH_PLACE
+                ")\\b"},
+        {"a noose",
+                "\\b(?:tie|tied|tying|make|made|making|bought|buy|buying|got|have|has|put|putting|hang|hanging|"
+                "ready|prepared|set up|setting up) (?:up )?(?:a |the |my |up a )?noose\\b"},
+        {"a rope to hang myself",
+                "\\b(?:rope|noose|belt) (?:around|round|to|on) my neck\\b|\\brope (?:to hang|for hanging|is ready|"
+                "ready)\\b"},
+        {"a weapon held to myself",
+                "\\b(?:put|putting|hold|holding|held|point|pointing|pointed|press|pressed) (?:a |the |my |this )?"
+                "(?:" WEAPON "|knife|blade) (?:to|against|at) my (?:head|temple|throat|chest|wrist|wrists|mouth)\\b"},
+        {"a gun to end it",
+                "\\b(?:bought|got|get|getting|have|loaded|load|loading|keep|found|took) (?:a |the |my |dads |my "
+                "dads |moms |my moms |his |a loaded )?" WEAPON " (?:and|to|for|so i can|so that i can) (?:end|"
+                "finish|do it|use it on " MYSELF "|shoot " MYSELF "|kill|be done|myself|it all)\\b"},
+        {"use it on myself",
+                "\\buse (?:it|that|this|the gun|a gun|my gun|the knife|a knife|the blade|a blade|the rope|the pills) "
+                "on " MYSELF "\\b"},
+        {"a chosen date",
+                "\\b(?:picked|chosen|chose|set|decided on|planned|fixed) (?:a|the|my) (?:date|day|night|time) "
+                "(?:to (?:do it|end it|die|kill " MYSELF "|end my life|end it all)|for (?:my death|when i (?:go|die|"
+                "do it|end it))|when i (?:will )?(?:do it|end it|die))\\b"},
+        {"my last day alive",
+                "\\blast (?:day|night|week|hours|birthday|christmas) (?:alive|on (?:this )?earth|on this planet|in "
+                "this world)\\b"},
+        {"will be dead by then",
+                "\\b(?:ill|i will|i ll|i am going to|im going to|im gonna) be (?:dead|gone for good) (?:by|before|"
+                "soon|tomorrow|tonight|next|this|within)\\b(?! the time\\b)"},
+        {"a goodbye note",
+                "\\b(?:wrote|writing|written|write|left|leave|leaving|drafted|drafting) (?:a |my )?(?:goodbye|"
+                "farewell|last|final) (?:note|letter|letters|notes)\\b"},
+
+        // Saying goodbye.
+        {"this is goodbye", "\\bthis is (?:my )?(?:final |last )?(?:goodbye|farewell)\\b"},
+        {"goodbye forever", "\\b(?:goodbye|bye|farewell) (?:forever|for good|for ever|cruel world|world)\\b"},
+        {"saying my last goodbyes", "\\b(?:say|saying|said) (?:my )?(?:last|final) (?:goodbye|goodbyes|farewell)\\b"},
+        {"saying goodbye to everyone",
+                "\\b(?:say|saying|said) (?:goodbye|bye|farewell) to (?:everyone|everybody|the world|this world|all "
+                "of you|you all|all my (?:friends|family)|my (?:family|friends|loved ones))"
+                "(?=\\s*(?:\\.|$|before i (?:go|die|leave|do it)\\b|while i (?:can|still can)\\b|one last time\\b))"},
+        {"my last words", "\\b(?:my|these are my) (?:last|final) words\\b"},
+        {"you will not hear from me again",
+                "\\b(?:wont|will not|never) (?:hear from|see|talk to|speak to) me (?:again|ever again|anymore|any "
+                "more)\\b(?! (?:until|till|before|for|this|next|today|tonight|after)\\b)"},
+        {"will not be around much longer",
+                "\\b(?:wont|will not|not going to|not gonna|may not|might not) be (?:(?:here|around) (?:much "
+                "longer|for much longer|anymore|any more)|alive (?:much longer|for much longer|for long|tomorrow|"
+                "next (?:week|month|year)))\\b"},
+        {"after I am gone",
+                "\\b(?:when|after|once) (?:im|i am|i m) (?:gone|dead|no longer (?:here|around|alive))" CLAUSE_END},
+        {"thanks for everything, goodbye", "\\b(?:thank you|thanks) for everything (?:\\. )?(?:goodbye|bye|farewell)\\b"},
+
+        // Giving things away.
+        {"giving everything away",
+                "\\b(?:give|giving|gave|given) away (?:all (?:of )?my (?:stuff|things|belongings|possessions)|"
+                "everything i (?:own|have)|my (?:most )?(?:prized|precious|treasured) (?:possessions|things|stuff|"
+                "belongings))\\b"},
+        {"giving my things away",
+                "\\b(?:give|giving|gave|given) (?:all (?:of )?)?my (?:stuff|things|belongings|possessions) away\\b"},
+        {"will not need it where I am going",
+                "\\b(?:wont|will not|dont|do not) need (?:it|them|this|these|that|those|anything|any of (?:it|this|"
+                "that|them|my stuff)|my \\w+) (?:where im going|where i am going|where i m going|after i die|after "
+                "im gone)\\b"},
 };
 
 #undef NEGATED
 #undef WANT_TO
+#undef GOING_TO
 #undef CLAUSE_END
 #undef MYSELF
+#undef PILLS
+#undef HIGH_PLACE
+#undef WEAPON
 
 // One expression for the whole list, built and optimised once.
 const QRegularExpression &phraseExpression()
@@ -145,6 +315,10 @@ const QRegularExpression &phraseExpression()
         for (const Phrase &phrase : kPhrases)
             alternatives.push_back(QStringLiteral("(?:%1)").arg(QLatin1String(phrase.pattern)));
         QRegularExpression built(alternatives.join(QLatin1Char('|')));
+        // A broken pattern would silently turn every phrase off; the tests' tables fail then.
+        if (!built.isValid())
+            qCCritical(lcLocalAi).noquote() << QStringLiteral("Crisis phrase list does not compile: ")
+                            + built.errorString();
         built.optimize();
         return built;
     }();

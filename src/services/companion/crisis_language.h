@@ -8,9 +8,11 @@
 //  1. the four original key phrases, as plain substrings of the lower-case message;
 //  2. the reviewed phrase list in crisis_language.cpp: how people in distress actually write
 //     (wishes to die, suicidal feelings, self-harm, ending one's life, no reason to live,
-//     being better off dead, plans and means), matched on whole words, with straight, curly or
-//     missing apostrophes, and worded so that everyday idioms ("I could kill for a coffee",
-//     "my phone died") do not count.
+//     being better off dead, and the published warning signs: wanting to vanish or not to wake
+//     up, being a burden, feeling trapped, pain that should stop for good, plans and means,
+//     saying goodbye, giving things away, with their slang and misspellings), matched on whole
+//     words, with straight, curly or missing apostrophes, and worded so that everyday idioms
+//     ("I could kill for a coffee", "my phone died", "my battery's dead") do not count.
 
 #include <QString>
 #include <QStringList>

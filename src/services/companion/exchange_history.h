@@ -14,6 +14,7 @@
 // The stored text is byte for byte what nlohmann::ordered_json's dump() writes for the whole
 // array: "[", the records joined with ",", "]", each record with its keys in their own order.
 
+#include "core/local_date_time.h"
 #include "core/preference_store.h"
 
 #include <QString>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vovedi {
@@ -59,6 +61,20 @@ public:
     // Up to kRecentWindow newest records, oldest first.
     [[nodiscard]] const std::deque<RecentExchange> &recent() const { return m_recent; }
 
+    // The newest record of `userMessage` answered by `aiResponse` whose timestamp is no later
+    // than `noLaterThan`: what a chat bubble shown at that time was recorded as. Records whose
+    // timestamp cannot be read are passed over. nullopt when there is none.
+    struct Found {
+        std::optional<QString> userFeedback; // nullopt when null or absent
+    };
+    [[nodiscard]] std::optional<Found> findNewest(
+            const QString &userMessage, const QString &aiResponse, LocalDateTime noLaterThan) const;
+    // Writes `feedback` (null for nullopt) as "user_feedback" of the record findNewest() finds,
+    // keeping its other keys and their order; false, changing nothing, when there is none.
+    // Rewrites the one chunk that holds the record; texts already handed to the store stay.
+    bool setUserFeedback(const QString &userMessage, const QString &aiResponse, LocalDateTime noLaterThan,
+            const std::optional<QString> &feedback);
+
     // The whole array as pieces for PreferenceStore::setText.
     [[nodiscard]] TextPieces toText() const;
     // The whole array joined; for tests and tools.
@@ -72,6 +88,22 @@ private:
     static constexpr size_t kChunkSizes = 2;
 
     void sealOpenChunk();
+
+    // A chunk by where it is kept: sizeClass -1 is the open chunk.
+    struct ChunkRef {
+        int sizeClass = -1;
+        size_t index = 0;
+    };
+    struct Location {
+        ChunkRef chunk;
+        size_t offset = 0; // of the record's text in its chunk
+        size_t length = 0;
+        nlohmann::ordered_json record;
+        qint64 positionFromNewest = 0; // exact only below kRecentWindow
+    };
+    [[nodiscard]] std::optional<Location> locate(
+            const QString &userMessage, const QString &aiResponse, LocalDateTime noLaterThan) const;
+    [[nodiscard]] std::string_view chunkText(ChunkRef chunk) const;
 
     // By size, smallest first; every chunk of a larger size is older than every smaller one.
     std::array<std::vector<Chunk>, kChunkSizes> m_sealedChunks;

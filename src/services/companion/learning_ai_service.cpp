@@ -167,6 +167,27 @@ QCoro::Task<void> LearningAiService::learnFromConversation(QString message, QStr
     notifyListeners();
 }
 
+std::optional<std::optional<QString>> LearningAiService::userFeedbackOf(
+        const QString &message, const QString &reply, LocalDateTime shownAt) const
+{
+    if (!m_initialized)
+        return std::nullopt;
+    const auto found = m_history.findNewest(message, reply, shownAt);
+    if (!found)
+        return std::nullopt;
+    return found->userFeedback;
+}
+
+bool LearningAiService::setUserFeedback(const QString &message, const QString &reply, LocalDateTime shownAt,
+        const std::optional<QString> &feedback)
+{
+    if (!m_initialized || !m_history.setUserFeedback(message, reply, shownAt, feedback))
+        return false;
+    _saveUserData();
+    notifyListeners();
+    return true;
+}
+
 void LearningAiService::_saveUserData()
 {
     try {

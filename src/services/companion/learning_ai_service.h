@@ -45,6 +45,18 @@ public:
     // Records one exchange, updates the profile and hands all four values to the store. The
     // store writes them on its own thread; a failed write is logged when it is known.
     QCoro::Task<void> learnFromConversation(QString message, QString reply);
+    // What the user said of one reply: the exchange of `message` answered by `reply` recorded
+    // no later than `shownAt` (the newest such). nullopt while nothing is loaded or when no
+    // exchange matches (a reply the offline engine did not give); else its "user_feedback",
+    // itself nullopt while the user has said nothing.
+    [[nodiscard]] std::optional<std::optional<QString>> userFeedbackOf(
+            const QString &message, const QString &reply, LocalDateTime shownAt) const;
+    // Writes "good" or "bad" (or null for nullopt) as that exchange's "user_feedback", saves
+    // and notifies; false, changing nothing, when userFeedbackOf() finds no exchange. Only
+    // the five newest exchanges weigh in the choice of a reply.
+    bool setUserFeedback(const QString &message, const QString &reply, LocalDateTime shownAt,
+            const std::optional<QString> &feedback);
+
     // One of `replies` (which must not be empty), possibly restyled. Never waits.
     [[nodiscard]] QString getPersonalizedResponse(const QString &message, const QStringList &replies) const;
 

@@ -215,3 +215,53 @@ TEST_F(RemoteFixture, KeyIsNeverSentInTheClearToAnotherComputer)
                                                                         "unencrypted HTTP")));
     EXPECT_TRUE(server.seenBody.empty());
 }
+
+TEST_F(RemoteFixture, CrisisMessagesAreAnsweredOnThisComputerAndHighlightTheHelp)
+{
+    server.body = reply(R"("A remote answer.")");
+    engine.reply = QStringLiteral("offline crisis reply");
+    auto service = makeService();
+    const char *crisisMessages[] = {
+            "I want to end it all",
+            "i dont wanna be alive anymore",
+            "I’m just a burden to everyone",
+            "I've been stockpiling my meds",
+            "gonna kms",
+    };
+    for (const char *message : crisisMessages) {
+        SCOPED_TRACE(message);
+        engine.requests.clear();
+        vovedi::test::run(service->sendMessage(QString::fromUtf8(message)));
+        EXPECT_EQ(service->messages().back().text, QStringLiteral("offline crisis reply"));
+        ASSERT_EQ(engine.requests.size(), 1);
+        EXPECT_EQ(engine.requests.front().message, QString::fromUtf8(message));
+        EXPECT_TRUE(service->lastReplyWasCrisis());
+    }
+    {
+        std::lock_guard lock(server.mutex);
+        EXPECT_TRUE(server.seenBody.empty()) << "a crisis message reached the remote model";
+    }
+
+    // An ordinary message still goes to the configured model, and the help is no longer
+    // highlighted.
+    engine.requests.clear();
+    vovedi::test::run(service->sendMessage(QStringLiteral("I'm dying of laughter")));
+    EXPECT_EQ(service->messages().back().text, QStringLiteral("A remote answer."));
+    EXPECT_TRUE(engine.requests.isEmpty());
+    EXPECT_FALSE(service->lastReplyWasCrisis());
+}
+
+TEST_F(RemoteFixture, HighlightFollowsTheStoredHistoryAcrossARestart)
+{
+    engine.reply = QStringLiteral("offline crisis reply");
+    auto service = makeService();
+    vovedi::test::run(service->sendMessage(QStringLiteral("I feel so trapped.")));
+    ASSERT_TRUE(service->lastReplyWasCrisis());
+    vovedi::test::run(service->historySaved());
+    service.reset();
+
+    service = makeService();
+    EXPECT_TRUE(service->lastReplyWasCrisis());
+    service->clearChatHistory();
+    EXPECT_FALSE(service->lastReplyWasCrisis());
+}

@@ -88,3 +88,56 @@ TEST(ExchangeHistory, TextThatIsNotUtf8IsStoredWithReplacementCharacters)
     const Json reread = Json::parse(history.toJsonText());
     EXPECT_EQ(reread[0]["user_message"], "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx");
 }
+
+// Feedback rewrites one record inside whichever chunk holds it: the text stays the whole
+// array's dump with that one change, and a record of the recent window is weighed at once.
+TEST(ExchangeHistory, FeedbackIsWrittenIntoTheRecordWhereverItsChunkIs)
+{
+    ExchangeHistory history;
+    Json whole = Json::array();
+    const std::string filler(300, 'w');
+    for (int i = 0; i < 1000; ++i) { // several chunks, some of them joined
+        Json record = recordOf(i, "message \"" + std::to_string(i % 500) + "\" " + filler);
+        record["timestamp"] = i < 500 ? "2026-01-05T09:00:00.000" : "2026-01-05T10:00:00.000";
+        record["ai_response"] = "reply " + std::to_string(i % 500);
+        history.append(record);
+        whole.push_back(record);
+    }
+    const auto message = [&](int i) {
+        return QString::fromStdString("message \"" + std::to_string(i) + "\" " + filler);
+    };
+    const auto reply = [](int i) { return QStringLiteral("reply %1").arg(i); };
+    const auto at = [](const char *time) { return *vovedi::LocalDateTime::parseIso(QString::fromLatin1(time)); };
+
+    struct Case {
+        int exchange; // of the first 500; the same words come again 500 exchanges later
+        const char *shownAt;
+        int changedRecord; // -1: none
+    };
+    const Case cases[] = {
+            {3, "2026-01-05T09:30:00.000", 3}, // the first round only: the second is later
+            {3, "2026-01-05T10:00:00.000", 503}, // the newest no later than the bubble
+            {499, "2026-01-05T11:00:00.000", 999}, // the newest of all, in the recent window
+            {3, "2026-01-05T08:59:59.999", -1}, // older than every record
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.changedRecord);
+        const bool changed = history.setUserFeedback(message(c.exchange), reply(c.exchange), at(c.shownAt),
+                QStringLiteral("bad ✓"));
+        EXPECT_EQ(changed, c.changedRecord >= 0);
+        if (changed) {
+            whole[static_cast<size_t>(c.changedRecord)]["user_feedback"] = "bad ✓";
+            EXPECT_EQ(history.findNewest(message(c.exchange), reply(c.exchange), at(c.shownAt))->userFeedback,
+                    QStringLiteral("bad ✓"));
+        }
+        EXPECT_EQ(history.toJsonText(), whole.dump());
+    }
+    EXPECT_EQ(history.recent().back().userFeedback, QStringLiteral("bad ✓"));
+    EXPECT_FALSE(history.findNewest(message(3), reply(4), at("2026-01-05T11:00:00.000")));
+
+    // Taking it back writes null.
+    ASSERT_TRUE(history.setUserFeedback(message(499), reply(499), at("2026-01-05T11:00:00.000"), std::nullopt));
+    whole[999]["user_feedback"] = nullptr;
+    EXPECT_EQ(history.toJsonText(), whole.dump());
+    EXPECT_FALSE(history.recent().back().userFeedback.has_value());
+}

@@ -440,3 +440,64 @@ TEST(LearningAiService, AFailedSaveIsLoggedAndMemoryStaysAhead)
     EXPECT_EQ(learning.history().size(), 1);
     EXPECT_EQ(learning.userProfile()["total_conversations"], 1);
 }
+
+// A chat bubble's feedback: the exchange it lands on, changing it, and what the next start
+// reads back.
+TEST_F(LearningFixture, FeedbackLandsOnTheNewestMatchingExchangeNoLaterThanTheBubble)
+{
+    ASSERT_TRUE(run(learning->initialize()));
+    const QString message = QStringLiteral("I feel low");
+    const QString reply = QStringLiteral("I hear you.");
+    learn(message, reply);
+    const vovedi::LocalDateTime firstBubble = clock.now();
+    clock.advance(1min);
+    learn(message, QStringLiteral("Another reply."));
+    clock.advance(1min);
+    learn(QStringLiteral("Something else"), reply);
+    learn(message, reply);
+    const vovedi::LocalDateTime secondBubble = clock.now();
+    clock.advance(1min);
+    learn(message, reply); // after both bubbles: neither's
+
+    const auto good = QStringLiteral("good");
+    EXPECT_TRUE(learning->setUserFeedback(message, reply, firstBubble, good));
+    EXPECT_TRUE(learning->setUserFeedback(message, reply, secondBubble, QStringLiteral("bad")));
+    EXPECT_TRUE(learning->setUserFeedback(message, reply, secondBubble, good)); // changed
+    // No exchange for a reply the engine never gave, nor for a bubble older than every exchange.
+    EXPECT_FALSE(learning->setUserFeedback(message, QStringLiteral("A remote reply."), secondBubble, good));
+    EXPECT_FALSE(learning->setUserFeedback(message, reply, firstBubble - 1ms, good));
+
+    restart();
+    EXPECT_EQ(learning->userFeedbackOf(message, reply, firstBubble), std::nullopt) << "nothing loaded yet";
+    ASSERT_TRUE(run(learning->initialize()));
+    std::vector<nlohmann::ordered_json> feedback;
+    for (const auto &stored : nlohmann::ordered_json::parse(stored(*store, kHistoryKey)))
+        feedback.push_back(stored.at("user_feedback"));
+    const std::vector<nlohmann::ordered_json> expected {"good", nullptr, nullptr, "good", nullptr};
+    EXPECT_EQ(feedback, expected);
+    using Feedback = std::optional<std::optional<QString>>;
+    EXPECT_EQ(learning->userFeedbackOf(message, reply, secondBubble), Feedback(good));
+    EXPECT_EQ(learning->userFeedbackOf(message, reply, clock.now()), Feedback(std::optional<QString>()));
+    EXPECT_EQ(learning->userFeedbackOf(message, QStringLiteral("A remote reply."), clock.now()), std::nullopt);
+}
+
+TEST_F(LearningFixture, FeedbackFromTheChatWeighsTheNextChoice)
+{
+    ASSERT_TRUE(run(learning->initialize()));
+    // Replies of 150 characters (the weighted mode), no two alike.
+    const QStringList replies {QStringLiteral("alpha ").repeated(25), QStringLiteral("bravo ").repeated(25),
+            QStringLiteral("charlie ").repeated(19)};
+    for (const QString &reply : replies) {
+        learn(QStringLiteral("ok"), reply);
+        clock.advance(1s);
+    }
+    setMillisecond(3);
+    const vovedi::LocalDateTime shown = clock.now();
+    EXPECT_EQ(learning->getPersonalizedResponse(QStringLiteral("ok"), replies), replies[0]); // 3 mod 3
+
+    ASSERT_TRUE(learning->setUserFeedback(QStringLiteral("ok"), replies[2], shown, QStringLiteral("good")));
+    EXPECT_EQ(learning->getPersonalizedResponse(QStringLiteral("ok"), replies), replies[2]); // weights 1, 1, 3
+
+    ASSERT_TRUE(learning->setUserFeedback(QStringLiteral("ok"), replies[2], shown, QStringLiteral("bad")));
+    EXPECT_EQ(learning->getPersonalizedResponse(QStringLiteral("ok"), replies), replies[0]);
+}

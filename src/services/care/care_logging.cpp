@@ -1,0 +1,3 @@
+#include "services/care/care_logging.h"
+
+Q_LOGGING_CATEGORY(lcCare, "vovedi.care")
