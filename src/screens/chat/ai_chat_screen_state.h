@@ -23,6 +23,8 @@ class AiChatScreenState : public vovedi::ScreenState {
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY viewChanged)
     Q_PROPERTY(bool hasMessages READ hasMessages NOTIFY viewChanged)
+    // A reply is being spoken: the screen offers to stop it.
+    Q_PROPERTY(bool isSpeaking READ isSpeaking NOTIFY viewChanged)
 public:
     explicit AiChatScreenState(QObject *parent = nullptr);
 
@@ -33,6 +35,7 @@ public:
     void setDraft(const QString &draft);
     [[nodiscard]] bool isLoading() const;
     [[nodiscard]] bool hasMessages() const;
+    [[nodiscard]] bool isSpeaking() const { return m_aiService && m_aiService->isSpeaking(); }
 
     // Sends the draft, trimmed; a blank draft is kept and nothing is sent.
     Q_INVOKABLE void sendMessage();
@@ -41,6 +44,11 @@ public:
     Q_INVOKABLE void sendTopic(const QString &topic);
     Q_INVOKABLE void sendEncouragement();
     Q_INVOKABLE void clearChat();
+    Q_INVOKABLE void stopSpeaking()
+    {
+        if (m_aiService)
+            m_aiService->stopSpeaking();
+    }
 
 Q_SIGNALS:
     void draftChanged();

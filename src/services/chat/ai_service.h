@@ -10,12 +10,14 @@
 #include "models/chat_message.h"
 #include "services/chat/pi_service.h"
 #include "services/chat/remote_chat_model.h"
+#include "services/chat/speech_output.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QVariantMap>
 
 #include <chrono>
+#include <optional>
 
 namespace vovedi {
 
@@ -29,6 +31,8 @@ class AiService : public Observable {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(int messageCount READ messageCount NOTIFY changed)
+    // A reply of the remote model is being spoken aloud.
+    Q_PROPERTY(bool isSpeaking READ isSpeaking NOTIFY changed)
 public:
     static constexpr auto kHistoryKey = "ai_chat_history";
     static constexpr auto kApiKeyKey = "openai_api_key";
@@ -41,6 +45,8 @@ public:
         Clock &clock;
         HttpClient &http;
         std::chrono::milliseconds chatTimeLimit = RemoteChatModel::kDefaultTimeLimit;
+        // How the remote model's replies are spoken; without it they are only shown.
+        std::optional<SpeechOutput::Devices> speech = std::nullopt;
     };
 
     explicit AiService(Dependencies dependencies, QObject *parent = nullptr);
@@ -48,6 +54,7 @@ public:
     [[nodiscard]] const QList<ChatMessage> &messages() const { return m_history.items(); }
     [[nodiscard]] int messageCount() const { return static_cast<int>(m_history.size()); }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] bool isSpeaking() const { return m_speech && m_speech->isSpeaking(); }
     // One message as {text, isUser, timestamp} for QML.
     [[nodiscard]] Q_INVOKABLE QVariantMap messageAt(int index) const;
 
@@ -60,6 +67,8 @@ public:
     // The offline engine's eight quick topics and one of its encouragements.
     [[nodiscard]] Q_INVOKABLE QStringList getTopicSuggestions() const;
     Q_INVOKABLE QString getRandomEncouragement();
+    // Silences the reply being spoken.
+    Q_INVOKABLE void stopSpeaking();
 
 private:
     QCoro::Task<void> _sendMessage(QString text);
@@ -77,6 +86,7 @@ private:
     PiService &m_piService;
     Clock &m_clock;
     RemoteChatModel m_remoteModel;
+    SpeechOutput *m_speech = nullptr; // a child, absent when replies are never spoken
 
     PersistedJsonList<ChatMessage> m_history; // oldest first
     bool m_isLoading = false;
