@@ -6,6 +6,7 @@
 #include "services/chat/ai_service.h"
 
 #include "fake_audio_devices.h"
+#include "fake_secure_store.h"
 #include "fake_speech.h"
 #include "temp_data.h"
 
@@ -18,6 +19,8 @@ TEST(AppServices, ChatMakesAVoiceUnlessTheTerminalAsksItNotToSpeak)
         vovedi::test::TempData data;
         vovedi::AppServices::Foundation foundation {data.paths()};
         foundation.clock = std::make_unique<vovedi::ManualClock>();
+        // Answers at once: the chat's key is read before these services go.
+        foundation.secureStore = std::make_unique<vovedi::test::FakeSecureStore>();
         foundation.speechRecognizer = std::make_unique<vovedi::test::FakeSpeechRecognizer>();
         int voicesMade = 0;
         foundation.makeTextToSpeech = [&] {
