@@ -67,6 +67,7 @@ AppServices::AppServices(Foundation foundation)
       m_permissions(std::move(foundation.permissions)),
       m_pinHashLimits(foundation.pinHashLimits),
       m_screenClock(std::make_unique<ScreenClock>(*m_clock)),
+      m_makeChatAudioPlayer(foundation.speakChatReplies ? foundation.makeAudioPlayer : nullptr),
       m_memoDevices(std::make_unique<MemoDevices>(*m_permissions, m_paths.recordingsDir(),
               std::move(foundation.makeAudioRecorder), std::move(foundation.makeAudioPlayer))),
       m_speechRecognizer(std::move(foundation.speechRecognizer)),
@@ -129,8 +130,11 @@ void AppServices::registerServices()
     m_registry.add<RewardService>([this] { return std::make_unique<RewardService>(*m_store, *m_clock); });
     m_registry.add<PiService>([this] { return std::make_unique<PiService>(*m_store, http()); });
     m_registry.add<AiService>([this] {
-        return std::make_unique<AiService>(AiService::Dependencies {
-                *m_store, *m_secureStore, localAi(), m_registry.get<PiService>(), *m_clock, http()});
+        AiService::Dependencies dependencies {
+                *m_store, *m_secureStore, localAi(), m_registry.get<PiService>(), *m_clock, http()};
+        if (m_makeChatAudioPlayer)
+            dependencies.speech = SpeechOutput::Devices {m_paths.tempDir, m_makeTextToSpeech, m_makeChatAudioPlayer};
+        return std::make_unique<AiService>(std::move(dependencies));
     });
     m_registry.add<VoiceService>([this] { return std::make_unique<VoiceService>(*m_store); });
     // The settings screen's addresses and keys of the outside services; a new chat key is

@@ -71,6 +71,9 @@ public:
         std::function<std::unique_ptr<AudioPlayer>()> makeAudioPlayer = makeDesktopAudioPlayer;
         // Makes the desktop's notifications, for the reminders, when they are first needed.
         std::function<std::unique_ptr<Notifier>()> makeNotifier = [] { return std::make_unique<FreedesktopNotifier>(); };
+        // The chat speaks the remote model's replies (with a voice and a player made by the
+        // two makers above); the terminal tool never speaks.
+        bool speakChatReplies = true;
     };
 
     explicit AppServices(Foundation foundation);
@@ -127,6 +130,8 @@ private:
     std::unique_ptr<PermissionService> m_permissions;
     PinHasher::Limits m_pinHashLimits;
     std::unique_ptr<ScreenClock> m_screenClock;
+    // Before the memo devices, which take the foundation's player maker for themselves.
+    std::function<std::unique_ptr<AudioPlayer>()> m_makeChatAudioPlayer; // empty: the chat is silent
     std::unique_ptr<MemoDevices> m_memoDevices;
     // Before the registry, so that they outlive every service that uses them; after the store,
     // which they write to. The engine goes before the learning service it calls.

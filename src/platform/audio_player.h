@@ -18,9 +18,13 @@ public:
     virtual void stop() = 0;
 
 Q_SIGNALS:
+    // Playback of the file has begun.
+    void started();
     // The file played to its end.
     void finished();
     void failed(const QString &message);
+    // The player's state in a word: "playing", "paused" or "stopped".
+    void stateChanged(const QString &state);
 };
 
 } // namespace vovedi

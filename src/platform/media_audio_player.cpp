@@ -14,6 +14,20 @@ MediaAudioPlayer::MediaAudioPlayer(QObject *parent)
         if (status == QMediaPlayer::EndOfMedia)
             Q_EMIT finished();
     });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        switch (state) {
+        case QMediaPlayer::PlayingState:
+            Q_EMIT stateChanged(QStringLiteral("playing"));
+            Q_EMIT started();
+            break;
+        case QMediaPlayer::PausedState:
+            Q_EMIT stateChanged(QStringLiteral("paused"));
+            break;
+        case QMediaPlayer::StoppedState:
+            Q_EMIT stateChanged(QStringLiteral("stopped"));
+            break;
+        }
+    });
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
         if (error != QMediaPlayer::NoError)
             Q_EMIT failed(text.isEmpty() ? QStringLiteral("The file cannot be played") : text);

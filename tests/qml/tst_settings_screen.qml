@@ -150,4 +150,21 @@ TestCase {
         mouseClick(findChild(screen, "reminderJournalSwitch"));
         tryCompare(ReminderService, "includeJournal", true);
     }
+
+    function test_speakRepliesSwitchAndVoiceAreKept() {
+        testCase.height = 1400; // the whole card in view
+        const screen = openScreen();
+        const speak = findChild(screen, "speakRepliesSwitch");
+        verify(speak.checked);
+        mouseClick(speak);
+        tryCompare(OutsideServicesSettings, "speakReplies", false);
+        verify(!speak.checked);
+        mouseClick(speak);
+        tryCompare(OutsideServicesSettings, "speakReplies", true);
+
+        type(findChild(screen, "voiceIdField"), "a/b");
+        compare(clickForMessage(findChild(screen, "voiceIdSave"))[0], "A voice id has only letters and digits");
+        compare(OutsideServicesSettings.voiceId, "");
+        testCase.height = 900;
+    }
 }

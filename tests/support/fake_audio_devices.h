@@ -75,10 +75,27 @@ public:
     QStringList played;
     int pauses = 0;
     int stops = 0;
+    // Whether play() reports at once that playback began (a test may start it by hand).
+    bool startsAtOnce = true;
+    // The contents of each file when it was given to play().
+    QList<QByteArray> playedBytes;
 
-    void play(const QString &path) override { played.push_back(path); }
+    void play(const QString &path) override
+    {
+        played.push_back(path);
+        QFile file(path);
+        playedBytes.push_back(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        if (startsAtOnce)
+            start();
+    }
     void pause() override { ++pauses; }
     void stop() override { ++stops; }
+
+    void start()
+    {
+        Q_EMIT stateChanged(QStringLiteral("playing"));
+        Q_EMIT started();
+    }
 
     void finish() { Q_EMIT finished(); }
     void fail(const QString &message) { Q_EMIT failed(message); }

@@ -62,7 +62,9 @@ int main(int argc, char *argv[])
     const auto dataFolderLock = vovedi::claimDataFolder(paths);
     if (!dataFolderLock)
         return 1;
-    vovedi::AppServices services({paths});
+    vovedi::AppServices::Foundation foundation {paths};
+    foundation.speakChatReplies = false; // a terminal shows replies, it never speaks them
+    vovedi::AppServices services(std::move(foundation));
     vovedi::cli::reportDamageNotices(services.store(), stderr);
     if (command == commands[0])
         return vovedi::cli::chat(services, stdin, stdout, parser.isSet(json));

@@ -36,6 +36,15 @@ ScreenPage {
                 color: Theme.appBarForeground
             }
             ToolButton {
+                objectName: "stopSpeakingButton"
+                visible: chat.isSpeaking
+                contentItem: Icon { name: "stop"; color: Theme.appBarForeground }
+                ToolTip.visible: hovered
+                ToolTip.text: "Stop speaking"
+                Accessible.name: "Stop speaking"
+                onClicked: chat.stopSpeaking()
+            }
+            ToolButton {
                 id: clearButton
                 objectName: "clearChatButton"
                 contentItem: Icon { name: "delete_sweep"; color: Theme.appBarForeground }

@@ -5,8 +5,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vovedi
 
-// The settings: light or dark look, the PIN change, and the addresses and keys of the outside
-// services. Its own fixed dark navy look, whatever the theme. A page pushed over the home screen.
+// The settings: light or dark look, the PIN change, the addresses and keys of the outside
+// services, and whether the chat speaks its replies. Its own fixed dark navy look, whatever the
+// theme. A page pushed over the home screen.
 ScreenPage {
     id: root
 
@@ -323,6 +324,31 @@ ScreenPage {
                     defaultText: "https://api.openai.com"
                     onSaveRequested: text => settings.saveAddress("chat", text)
                 }
+                RowLayout {
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label { text: "Speak replies"; color: "white"; font: Theme.titleSmall }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Read the AI model's replies aloud"
+                            color: Theme.nightMuted
+                            font: Theme.bodySmall
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    Switch {
+                        id: speakRepliesSwitch
+                        objectName: "speakRepliesSwitch"
+                        checked: OutsideServicesSettings.speakReplies
+                        Accessible.name: "Speak replies"
+                        onToggled: {
+                            settings.setSpeakReplies(speakRepliesSwitch.checked);
+                            speakRepliesSwitch.checked = Qt.binding(() => OutsideServicesSettings.speakReplies);
+                        }
+                    }
+                }
                 KeyRow {
                     id: voiceKeyField
                     objectName: "voiceKey"
@@ -336,6 +362,13 @@ ScreenPage {
                     stored: OutsideServicesSettings.voiceAddress
                     defaultText: "https://api.elevenlabs.io"
                     onSaveRequested: text => settings.saveAddress("voice", text)
+                }
+                AddressRow {
+                    objectName: "voiceId"
+                    title: "Voice synthesis voice"
+                    stored: OutsideServicesSettings.voiceId
+                    defaultText: "B4HGJjgLKSwkT8L96JWH"
+                    onSaveRequested: text => settings.saveVoiceId(text)
                 }
                 AddressRow {
                     objectName: "soundServerHost"

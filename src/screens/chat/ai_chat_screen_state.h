@@ -28,6 +28,8 @@ class AiChatScreenState : public vovedi::ScreenState {
     Q_PROPERTY(vovedi::LearningAiService *learning READ learning WRITE setLearning NOTIFY viewChanged)
     // The newest reply answered a crisis: the way to help stands out.
     Q_PROPERTY(bool lastReplyWasCrisis READ lastReplyWasCrisis NOTIFY viewChanged)
+    // A reply is being spoken: the screen offers to stop it.
+    Q_PROPERTY(bool isSpeaking READ isSpeaking NOTIFY viewChanged)
 public:
     explicit AiChatScreenState(QObject *parent = nullptr);
 
@@ -44,6 +46,7 @@ public:
 
     // "good" or "bad" for the reply in `row`, or "" to take the choice back.
     Q_INVOKABLE void setFeedback(int row, const QString &choice);
+    [[nodiscard]] bool isSpeaking() const { return m_aiService && m_aiService->isSpeaking(); }
 
     // Sends the draft, trimmed; a blank draft is kept and nothing is sent.
     Q_INVOKABLE void sendMessage();
@@ -52,6 +55,11 @@ public:
     Q_INVOKABLE void sendTopic(const QString &topic);
     Q_INVOKABLE void sendEncouragement();
     Q_INVOKABLE void clearChat();
+    Q_INVOKABLE void stopSpeaking()
+    {
+        if (m_aiService)
+            m_aiService->stopSpeaking();
+    }
 
 Q_SIGNALS:
     void draftChanged();

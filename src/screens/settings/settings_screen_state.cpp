@@ -150,4 +150,39 @@ QCoro::Task<void> SettingsScreenState::_saveAddress(OutsideServicesSettings::Add
             MessageKind::Success);
 }
 
+void SettingsScreenState::saveVoiceId(const QString &text)
+{
+    _saveVoiceId(text);
+}
+
+QCoro::Task<void> SettingsScreenState::_saveVoiceId(QString text)
+{
+    if (!m_outside)
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    const QString problem = co_await m_outside->setVoiceId(text);
+    if (!self)
+        co_return;
+    if (!problem.isEmpty()) {
+        showMessage(problem, MessageKind::Error);
+        co_return;
+    }
+    showMessage(text.trimmed().isEmpty() ? u"Default voice restored"_s : u"Voice saved"_s, MessageKind::Success);
+}
+
+void SettingsScreenState::setSpeakReplies(bool speak)
+{
+    _setSpeakReplies(speak);
+}
+
+QCoro::Task<void> SettingsScreenState::_setSpeakReplies(bool speak)
+{
+    if (!m_outside)
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    const QString problem = co_await m_outside->setSpeakReplies(speak);
+    if (self && !problem.isEmpty())
+        showMessage(u"Could not save the switch: "_s + problem, MessageKind::Error);
+}
+
 } // namespace vovedi

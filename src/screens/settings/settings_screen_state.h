@@ -48,6 +48,10 @@ public:
     Q_INVOKABLE void saveKey(const QString &which, const QString &key);
     // Stores the address of "chat", "voice" or "soundServer", or its default for empty text.
     Q_INVOKABLE void saveAddress(const QString &which, const QString &text);
+    // Stores the voice-synthesis voice, or its default for empty text.
+    Q_INVOKABLE void saveVoiceId(const QString &text);
+    // The "Speak replies" switch was moved.
+    Q_INVOKABLE void setSpeakReplies(bool speak);
 
 Q_SIGNALS:
     void servicesChanged();
@@ -61,6 +65,8 @@ private:
     QCoro::Task<void> _changePin(QString currentPin, QString newPin, QString confirmPin);
     QCoro::Task<void> _saveKey(OutsideServicesSettings::Secret secret, QString key);
     QCoro::Task<void> _saveAddress(OutsideServicesSettings::Address address, QString text);
+    QCoro::Task<void> _saveVoiceId(QString text);
+    QCoro::Task<void> _setSpeakReplies(bool speak);
     void setDarkMode(bool dark);
     void setChangingPin(bool changing);
 

@@ -78,6 +78,12 @@ AiService::AiService(Dependencies dependencies, QObject *parent)
       m_history({QLatin1String(kHistoryKey), ListOrder::oldestFirst, KeepOnFailure::recordsBefore, lcChat,
               QStringLiteral("Error loading chat history: "), QStringLiteral("Error saving chat history: ")})
 {
+    if (dependencies.speech) {
+        m_speech = new SpeechOutput({dependencies.store, dependencies.secureStore, dependencies.http,
+                                            dependencies.clock, std::move(*dependencies.speech)},
+                this);
+        connect(m_speech, &SpeechOutput::changed, this, &AiService::changed);
+    }
     _loadChatHistory();
     loadApiKey();
 }
@@ -271,9 +277,22 @@ QCoro::Task<QString> AiService::_getChatGPTResponse(QString text)
     std::optional<ChatMessage> lastMessage;
     if (!messages().isEmpty())
         lastMessage = messages().back();
+    QPointer<AiService> self(this);
     // The task is made first: g++ 12 mishandles temporaries inside a co_await expression.
     auto replying = m_remoteModel.getResponse(_apiKey, std::move(lastMessage), std::move(text));
-    co_return co_await std::move(replying);
+    RemoteChatModel::Answer answer = co_await std::move(replying);
+    // Only the model's own words are spoken, and shown once speech has started.
+    if (self && m_speech && answer.isReply && !answer.text.isEmpty()) {
+        auto speaking = m_speech->speakReply(answer.text);
+        co_await std::move(speaking);
+    }
+    co_return answer.text;
+}
+
+void AiService::stopSpeaking()
+{
+    if (m_speech)
+        m_speech->stopSpeaking();
 }
 
 QCoro::Task<PiService::PlayOutcome> AiService::_playAudioOnPi(QString audioType)

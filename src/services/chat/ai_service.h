@@ -11,12 +11,14 @@
 #include "models/chat_message.h"
 #include "services/chat/pi_service.h"
 #include "services/chat/remote_chat_model.h"
+#include "services/chat/speech_output.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QVariantMap>
 
 #include <chrono>
+#include <optional>
 
 namespace vovedi {
 
@@ -33,6 +35,8 @@ class AiService : public Observable {
     // The newest reply answers a message that reads as a crisis (the offline engine's crisis
     // reply); worked out from the history, so it holds again after a restart.
     Q_PROPERTY(bool lastReplyWasCrisis READ lastReplyWasCrisis NOTIFY changed)
+    // A reply of the remote model is being spoken aloud.
+    Q_PROPERTY(bool isSpeaking READ isSpeaking NOTIFY changed)
 public:
     static constexpr auto kHistoryKey = "ai_chat_history";
     static constexpr auto kApiKeyKey = "openai_api_key";
@@ -45,6 +49,8 @@ public:
         Clock &clock;
         HttpClient &http;
         std::chrono::milliseconds chatTimeLimit = RemoteChatModel::kDefaultTimeLimit;
+        // How the remote model's replies are spoken; without it they are only shown.
+        std::optional<SpeechOutput::Devices> speech = std::nullopt;
     };
 
     explicit AiService(Dependencies dependencies, QObject *parent = nullptr);
@@ -53,6 +59,7 @@ public:
     [[nodiscard]] int messageCount() const { return static_cast<int>(m_history.size()); }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] bool lastReplyWasCrisis() const;
+    [[nodiscard]] bool isSpeaking() const { return m_speech && m_speech->isSpeaking(); }
     // One message as {text, isUser, timestamp} for QML.
     [[nodiscard]] Q_INVOKABLE QVariantMap messageAt(int index) const;
 
@@ -65,6 +72,8 @@ public:
     // The offline engine's eight quick topics and one of its encouragements.
     [[nodiscard]] Q_INVOKABLE QStringList getTopicSuggestions() const;
     Q_INVOKABLE QString getRandomEncouragement();
+    // Silences the reply being spoken.
+    Q_INVOKABLE void stopSpeaking();
 
 private:
     QCoro::Task<void> _sendMessage(QString text);
@@ -85,6 +94,7 @@ private:
     PiService &m_piService;
     Clock &m_clock;
     RemoteChatModel m_remoteModel;
+    SpeechOutput *m_speech = nullptr; // a child, absent when replies are never spoken
 
     PersistedJsonList<ChatMessage> m_history; // oldest first
     bool m_isLoading = false;

@@ -74,7 +74,7 @@ bool RemoteChatModel::isConfigured(const QString &apiKey)
     return !apiKey.isEmpty() && apiKey != QLatin1String(kPlaceholderApiKey);
 }
 
-QCoro::Task<QString> RemoteChatModel::getResponse(
+QCoro::Task<RemoteChatModel::Answer> RemoteChatModel::getResponse(
         QString apiKey, std::optional<ChatMessage> lastMessage, QString text)
 {
     // Nothing of this object is used after the request: the chat may be gone by the answer.
@@ -126,14 +126,14 @@ QCoro::Task<QString> RemoteChatModel::getResponse(
         if (response.status != 200) {
             logError(QStringLiteral("❌ ChatGPT API error: %1 - ").arg(response.status)
                     + clippedForLog(responseText));
-            co_return textForStatus(response.status);
+            co_return Answer {textForStatus(response.status)};
         }
         const auto json = parseOutsideAnswer(responseText);
         const auto choices = json.is_object() ? json.find("choices") : json.end();
         if (!json.is_object() || choices == json.end() || !choices->is_array() || choices->empty()) {
             logError(QStringLiteral("❌ No choices in response: ") + clippedForLog(responseText));
-            co_return QStringLiteral(
-                    "I apologize, but I received an unexpected response format from the AI service.");
+            co_return Answer {QStringLiteral(
+                    "I apologize, but I received an unexpected response format from the AI service.")};
         }
         const std::string *content = nullptr;
         if (const auto &first = choices->front(); first.is_object()) {
@@ -148,12 +148,12 @@ QCoro::Task<QString> RemoteChatModel::getResponse(
             throw OutsideAnswerError("the answer's first choice has no text");
         const QString reply = QString::fromStdString(*content);
         logContent(QStringLiteral("✅ ChatGPT response received successfully: ") + reply);
-        co_return reply;
+        co_return Answer {reply, true};
     } catch (const std::exception &error) {
         const QString reason = QString::fromUtf8(error.what());
         logError(QStringLiteral("❌ ChatGPT API error: ") + reason);
-        co_return QStringLiteral("⚠️ **Connection Error:** Unable to connect to the AI service. Error: ")
-                + reason;
+        co_return Answer {QStringLiteral("⚠️ **Connection Error:** Unable to connect to the AI service. Error: ")
+                + reason};
     }
 }
 

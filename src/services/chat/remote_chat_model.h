@@ -32,9 +32,14 @@ public:
     // False for an empty key and for the placeholder.
     [[nodiscard]] static bool isConfigured(const QString &apiKey);
 
+    struct Answer {
+        QString text;
+        bool isReply = false; // the model's own words, not a failure text
+    };
+
     // The model's reply to `text` (possibly empty), or the failure text to show instead.
     // `lastMessage`, the chat's newest message, goes to the model before the text.
-    QCoro::Task<QString> getResponse(QString apiKey, std::optional<ChatMessage> lastMessage, QString text);
+    QCoro::Task<Answer> getResponse(QString apiKey, std::optional<ChatMessage> lastMessage, QString text);
 
 private:
     PreferenceStore &m_store;

@@ -6,6 +6,7 @@
 #include "platform/secure_store.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace vovedi {
@@ -70,6 +71,34 @@ QString OutsideServicesSettings::soundServerHost() const
     } catch (const std::exception &) {
         return {};
     }
+}
+
+QString OutsideServicesSettings::voiceId() const
+{
+    try {
+        return m_store.getString(key(kVoiceIdKey)).value_or(QString());
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+bool OutsideServicesSettings::speakReplies() const
+{
+    try {
+        return m_store.getBool(key(kSpeakRepliesKey)).value_or(true);
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
+QString OutsideServicesSettings::voiceIdProblem(const QString &text)
+{
+    // A voice id is one part of the request's path: letters and digits only.
+    static const QRegularExpression pattern(u"^[A-Za-z0-9_-]{1,64}$"_s);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || pattern.match(trimmed).hasMatch())
+        return {};
+    return u"A voice id has only letters and digits"_s;
 }
 
 QString OutsideServicesSettings::addressProblem(Address address, const QString &text)
@@ -147,6 +176,38 @@ QCoro::Task<QString> OutsideServicesSettings::setAddress(Address address, QStrin
         co_await std::move(write);
     } catch (const std::exception &error) {
         qCWarning(lcSettings).noquote() << u"Error saving an address: "_s + errorText(error);
+        co_return errorText(error);
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> OutsideServicesSettings::setVoiceId(QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (const QString problem = voiceIdProblem(trimmed); !problem.isEmpty())
+        co_return problem;
+    try {
+        PendingWrite write = trimmed.isEmpty() ? m_store.remove(key(kVoiceIdKey))
+                                               : m_store.setString(key(kVoiceIdKey), trimmed);
+        notifyListeners();
+        co_await std::move(write);
+    } catch (const std::exception &error) {
+        qCWarning(lcSettings).noquote() << u"Error saving the voice: "_s + errorText(error);
+        co_return errorText(error);
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> OutsideServicesSettings::setSpeakReplies(bool speak)
+{
+    if (speak == speakReplies())
+        co_return QString();
+    try {
+        PendingWrite write = m_store.setBool(key(kSpeakRepliesKey), speak);
+        notifyListeners();
+        co_await std::move(write);
+    } catch (const std::exception &error) {
+        qCWarning(lcSettings).noquote() << u"Error saving the speak replies switch: "_s + errorText(error);
         co_return errorText(error);
     }
     co_return QString();
