@@ -103,6 +103,16 @@ TestCase {
         opensPage(stack, findChild(home, "callButton"), "callScreen");
         opensPage(stack, findChild(home, "rewardsButton"), "rewardsScreen");
         opensPage(stack, findChild(home, "settingsButton"), "settingsScreen");
+        // The safety plan opens from Settings, over it.
+        mouseClick(findChild(home, "settingsButton"));
+        tryCompare(stack, "busy", false);
+        mouseClick(findChild(stack.currentItem, "safetyPlanRow"));
+        tryCompare(stack, "depth", 3);
+        tryCompare(stack, "busy", false);
+        compare(stack.currentItem.objectName, "safetyPlanScreen");
+        stack.pop(null);
+        tryCompare(stack, "busy", false);
+        verify(findChild(home, "getHelpButton"), "the dashboard offers help");
         for (const [name, tip] of [["callButton", "Call Vovedi"], ["rewardsButton", "Rewards"],
                                    ["settingsButton", "Settings"], ["logoutButton", "Logout"]])
             compare(findChild(home, name).Accessible.name, tip);

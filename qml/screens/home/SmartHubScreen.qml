@@ -172,6 +172,11 @@ ScreenPage {
                 }
             }
 
+            GetHelpButton {
+                Layout.alignment: Qt.AlignLeft
+                highlighted: AiService.lastReplyWasCrisis
+            }
+
             // Quick actions.
             Label {
                 text: "Quick Actions"

@@ -70,7 +70,12 @@ ScreenPage {
         call: callScreen
     })
     Component { id: rewardsScreen; RewardsScreen {} }
-    Component { id: settingsScreen; SettingsScreen {} }
+    Component {
+        id: settingsScreen
+        SettingsScreen {
+            onPageRequested: page => root.open(page)
+        }
+    }
 
     // Once the first frame of this home screen is drawn, every recorded activity re-checks the
     // achievements (the reward service installs its own callback on the feed).

@@ -11,6 +11,9 @@ import Vovedi
 ScreenPage {
     id: root
 
+    // A row that opens a page of its own asks for it here; the home screen pushes it.
+    signal pageRequested(Component page)
+
     objectName: "settingsScreen"
     screenState: settings
     background: Rectangle { color: Theme.navyPage }
@@ -52,6 +55,8 @@ ScreenPage {
             }
         }
     }
+
+    Component { id: safetyPlanPage; SafetyPlanScreen {} }
 
     component NavyCard: Rectangle {
         default property alias content: column.data
@@ -211,6 +216,21 @@ ScreenPage {
                             settings.toggleTheme();
                             themeSwitch.checked = Qt.binding(() => settings.isDarkMode);
                         }
+                    }
+                }
+                SettingRow {
+                    objectName: "safetyPlanRow"
+                    iconName: "health_and_safety"
+                    title: "Safety plan"
+                    subtitle: "Your warning signs, coping steps and people to call"
+                    onClicked: root.pageRequested(safetyPlanPage)
+                    Icon {
+                        anchors.right: parent.right
+                        anchors.rightMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "arrow_forward_ios"
+                        size: 16
+                        color: "white"
                     }
                 }
                 SettingRow {
