@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/logging.h"
+#include "services/chat/chat_log.h"
 #include "core/preference_store.h"
 #include "platform/secure_store.h"
 #include "services/companion/crisis_language.h"
@@ -44,26 +45,10 @@ const QString kIdentityReply = QStringLiteral(
         "complexities. I am here not merely as an assistant, but as a gentle companion for your soul's "
         "evolution toward inner peace and authentic self-discovery.");
 
-void log(const QString &line)
-{
-    qCInfo(lcChat).noquote() << line;
-}
-
-void logError(const QString &line)
-{
-    qCWarning(lcChat).noquote() << line;
-}
-
-// A line that carries the user's message or the model's reply: off unless enabled.
-void logContent(const QString &line)
-{
-    qCInfo(lcChatContent).noquote() << line;
-}
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
+using chat_log::log;
+using chat_log::logError;
+using chat_log::logContent;
+using chat_log::errorText;
 
 } // namespace
 

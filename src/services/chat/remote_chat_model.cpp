@@ -4,6 +4,7 @@
 #include "core/preference_store.h"
 #include "platform/http_client.h"
 #include "core/logging.h"
+#include "services/chat/chat_log.h"
 
 #include <QUrl>
 
@@ -18,21 +19,9 @@ const QString kSystemPrompt = QStringLiteral(
 constexpr auto kChatModel = "gpt-3.5-turbo";
 constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
 
-void log(const QString &line)
-{
-    qCInfo(lcChat).noquote() << line;
-}
-
-// A line that carries the user's words or the model's reply: off unless enabled.
-void logContent(const QString &line)
-{
-    qCInfo(lcChatContent).noquote() << line;
-}
-
-void logError(const QString &line)
-{
-    qCWarning(lcChat).noquote() << line;
-}
+using chat_log::log;
+using chat_log::logContent;
+using chat_log::logError;
 
 QString textForStatus(int status)
 {

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/logging.h"
+#include "services/chat/chat_log.h"
 #include "core/outside_answer.h"
 #include "core/preference_store.h"
 #include "platform/audio_player.h"
@@ -26,26 +27,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void log(const QString &line)
-{
-    qCInfo(lcChat).noquote() << line;
-}
-
-void logError(const QString &line)
-{
-    qCWarning(lcChat).noquote() << line;
-}
-
-// A line that carries the companion's reply: off unless enabled.
-void logContent(const QString &line)
-{
-    qCInfo(lcChatContent).noquote() << line;
-}
-
-QString errorText(const std::exception &error)
-{
-    return QString::fromUtf8(error.what());
-}
+using chat_log::log;
+using chat_log::logError;
+using chat_log::logContent;
+using chat_log::errorText;
 
 } // namespace
 
