@@ -11,6 +11,7 @@
 #include "services/activity/activity_service.h"
 #include "services/chat/ai_service.h"
 #include "services/access/auth_service.h"
+#include "services/backup/backup_service.h"
 #include "services/call/call_service.h"
 #include "services/companion/learning_ai_service.h"
 #include "services/companion/local_ai_service.h"
@@ -162,6 +163,8 @@ void AppServices::registerServices()
     });
     // Beyond the twelve: the user's safety plan, reached from the help sheet.
     m_registry.add<SafetyPlanService>([this] { return std::make_unique<SafetyPlanService>(*m_store); });
+    // The snapshots of the data folder, taken daily and listed (and restored) in Settings.
+    m_registry.add<BackupService>([this] { return std::make_unique<BackupService>(m_paths, *m_clock); });
 }
 
 QCoro::Task<void> AppServices::initialize()

@@ -3,16 +3,21 @@
 
 #include "app/startup.h"
 #include "app/vovedi_app.h"
+#include "core/logging.h"
+#include "services/backup/backup_restore.h"
 #include "services/reminders/reminder_service.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QCoroTask>
 
 Q_IMPORT_QML_PLUGIN(VovediPlugin)
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -62,14 +67,30 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     const vovedi::AppPaths paths = vovedi::AppPaths::fromCommandLine(parser);
-    const auto dataFolderLock = vovedi::claimDataFolder(paths);
-    if (!dataFolderLock)
-        return 1;
-    vovedi::VovediApp vovedi({paths});
-    QCoro::waitFor(vovedi.services().initialize());
-    if (!vovedi.show())
-        return 1;
-    // The daily reminder runs from the start (a missed one is shown now), locked or not.
-    (void)vovedi.services().get<vovedi::ReminderService>();
-    return QGuiApplication::exec();
+    bool restart = false;
+    int exitCode = 0;
+    {
+        const auto dataFolderLock = vovedi::claimDataFolder(paths);
+        if (!dataFolderLock)
+            return 1;
+        // Before any store is opened: a restore asked for in the last run.
+        const auto restored = vovedi::backup::applyPendingRestore(paths, vovedi::RealClock().now());
+        vovedi::VovediApp vovedi({paths});
+        if (restored) {
+            vovedi.addStartupNotice(restored->notice(), !restored->error.isEmpty());
+            if (!restored->error.isEmpty())
+                qCWarning(lcBackup).noquote() << u"Restore failed: "_s + restored->error;
+        }
+        QCoro::waitFor(vovedi.services().initialize());
+        if (!vovedi.show())
+            return 1;
+        // The daily reminder runs from the start (a missed one is shown now), locked or not.
+        (void)vovedi.services().get<vovedi::ReminderService>();
+        exitCode = QGuiApplication::exec();
+        restart = vovedi.restartRequested();
+    }
+    // The services are gone and the data folder is free: the next start carries out the restore.
+    if (restart && !QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
+        qCWarning(lcBackup) << "Could not start again; the restore is carried out at the next start";
+    return exitCode;
 }

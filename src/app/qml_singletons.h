@@ -10,6 +10,7 @@
 #include "screens/screen_clock.h"
 #include "services/access/auth_service.h"
 #include "services/activity/activity_service.h"
+#include "services/backup/backup_service.h"
 #include "services/call/call_service.h"
 #include "services/chat/ai_service.h"
 #include "services/care/safety_plan_service.h"
@@ -77,6 +78,7 @@ VOVEDI_QML_SERVICE(ReminderService)
 VOVEDI_QML_SERVICE(CallService)
 VOVEDI_QML_SERVICE(OutsideServicesSettings)
 VOVEDI_QML_SERVICE(SafetyPlanService)
+VOVEDI_QML_SERVICE(BackupService)
 
 // Beside the registry: the offline reply engine, the clock the screens' states run on, what
 // the biometric check shows while it waits, and where the window opens.

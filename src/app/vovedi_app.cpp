@@ -1,11 +1,11 @@
 #include "app/vovedi_app.h"
 
-#include "core/logging.h"
 #include "screens/screen_state.h"
+#include "services/backup/backup_service.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QQuickWindow>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vovedi {
 
@@ -21,11 +21,6 @@ VovediApp::VovediApp(AppServices::Foundation foundation) : m_services(std::move(
     m_services.attachTo(m_engine);
 }
 
-VovediApp::~VovediApp()
-{
-    m_backup.waitForFinished();
-}
-
 bool VovediApp::show()
 {
     m_engine.load(QUrl(QStringLiteral("qrc:/Vovedi/qml/Main.qml")));
@@ -33,41 +28,56 @@ bool VovediApp::show()
         return false;
     QObject::connect(&m_services.store(), &PreferenceStore::damageNoticed, m_engine.rootObjects().first(),
             [this] { showDamageNotices(); });
-    showDamageNotices();
+    // Both kinds in one message: the bar shows one at a time.
+    QStringList notices;
+    bool anyError = false;
+    for (const auto &[notice, isError] : std::as_const(m_startupNotices)) {
+        notices.push_back(notice);
+        anyError = anyError || isError;
+    }
+    m_startupNotices.clear();
+    const QStringList damage = m_services.store().takeDamageNotices();
+    notices += damage;
+    if (!notices.isEmpty())
+        showInMessageBar(notices.join(QLatin1Char('\n')), anyError || !damage.isEmpty());
+    auto &backups = m_services.get<BackupService>();
+    QObject::connect(&backups, &BackupService::restartRequested, m_engine.rootObjects().first(), [this] {
+        m_restartRequested = true;
+        QCoreApplication::quit();
+    });
+    // Today's snapshot once the window is drawn, so that it never delays the first frame.
     if (auto *window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first()))
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { startDailyBackup(); },
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&backups] { backups.startDailyBackup(); },
                 Qt::SingleShotConnection);
     return true;
 }
 
-void VovediApp::startDailyBackup()
+void VovediApp::addStartupNotice(const QString &notice, bool isError)
 {
-    const AppPaths paths = m_services.paths();
-    const LocalDateTime now = m_services.clock().now();
-    // A failed snapshot is only logged: it never touches the live files.
-    m_backup.setFuture(QtConcurrent::run([paths, now] {
-        try {
-            if (const auto taken = backup::takeDailySnapshot(paths, now))
-                qCInfo(lcBackup).noquote() << u"Backup taken: "_s + taken->folder;
-        } catch (const std::exception &error) {
-            qCWarning(lcBackup).noquote() << u"Backup failed: "_s + QString::fromUtf8(error.what());
-        }
-    }));
+    if (m_engine.rootObjects().isEmpty())
+        m_startupNotices.push_back({notice, isError});
+    else
+        showInMessageBar(notice, isError);
 }
 
 void VovediApp::showDamageNotices()
 {
     const QStringList notices = m_services.store().takeDamageNotices();
-    if (notices.isEmpty() || m_engine.rootObjects().isEmpty())
+    if (!notices.isEmpty())
+        showInMessageBar(notices.join(QLatin1Char('\n')), true);
+}
+
+void VovediApp::showInMessageBar(const QString &text, bool isError)
+{
+    if (m_engine.rootObjects().isEmpty())
         return;
     QObject *bar = m_engine.rootObjects().first()->findChild<QObject *>(QStringLiteral("messageBar"));
     if (!bar)
         return;
     // The bar's show(text, kind, durationMs, actionText, source).
-    const int kErrorKind = static_cast<int>(ScreenState::MessageKind::Error);
-    QMetaObject::invokeMethod(bar, "show", Q_ARG(QString, notices.join(QLatin1Char('\n'))),
-            Q_ARG(int, kErrorKind), Q_ARG(int, 10'000), Q_ARG(QString, QString()),
-            Q_ARG(vovedi::ScreenState *, nullptr));
+    const auto kind = isError ? ScreenState::MessageKind::Error : ScreenState::MessageKind::Success;
+    QMetaObject::invokeMethod(bar, "show", Q_ARG(QString, text), Q_ARG(int, static_cast<int>(kind)),
+            Q_ARG(int, 10'000), Q_ARG(QString, QString()), Q_ARG(vovedi::ScreenState *, nullptr));
 }
 
 } // namespace vovedi

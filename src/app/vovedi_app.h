@@ -3,9 +3,6 @@
 // The root of the running application: its services and the QML engine that shows the window.
 
 #include "app/app_services.h"
-#include "services/backup/backup_snapshots.h"
-
-#include <QFutureWatcher>
 #include <QQmlApplicationEngine>
 
 #include <optional>
@@ -15,8 +12,6 @@ namespace vovedi {
 class VovediApp {
 public:
     explicit VovediApp(AppServices::Foundation foundation);
-    // Waits for a snapshot being taken, so that the data folder is free when this ends.
-    ~VovediApp();
 
     [[nodiscard]] AppServices &services() { return m_services; }
     [[nodiscard]] QQmlApplicationEngine &engine() { return m_engine; }
@@ -24,15 +19,21 @@ public:
     // Loads the window; false when it could not be created.
     bool show();
 
+    // A sentence for the user, shown once the window is up (a restore carried out at start).
+    void addStartupNotice(const QString &notice, bool isError);
+
+    // The application closed to start again (a restore waits for the next start).
+    [[nodiscard]] bool restartRequested() const { return m_restartRequested; }
+
 private:
     // Tells the user, once, about saved data the store found unreadable and kept aside.
     void showDamageNotices();
-    // Today's snapshot of the databases, on a worker thread, once the window is drawn.
-    void startDailyBackup();
+    void showInMessageBar(const QString &text, bool isError);
 
     AppServices m_services;
     QQmlApplicationEngine m_engine; // after the services: QML lets go of them first
-    QFutureWatcher<void> m_backup;
+    QList<std::pair<QString, bool>> m_startupNotices;
+    bool m_restartRequested = false;
 };
 
 } // namespace vovedi

@@ -167,4 +167,36 @@ TestCase {
         compare(OutsideServicesSettings.voiceId, "");
         testCase.height = 900;
     }
+
+    SignalSpy {
+        id: restarts
+        target: BackupService
+        signalName: "restartRequested"
+    }
+
+    function test_backupNowThenRestoreAsksForARestart() {
+        testCase.height = 1800; // the whole card in view
+        const screen = openScreen();
+        verify(findChild(screen, "noBackupsLabel").visible);
+
+        compare(clickForMessage(findChild(screen, "backUpNowButton"))[0], "Backup saved");
+        tryCompare(BackupService.snapshots, "length", 1);
+        const name = BackupService.snapshots[0].name;
+        const restore = findChild(screen, "restoreButton_" + name);
+        verify(restore, "a row for the new backup");
+        compare(restore.Accessible.name, "Restore the backup of " + BackupService.snapshots[0].when);
+
+        mouseClick(restore);
+        const dialog = findChild(screen, "restoreDialog");
+        tryCompare(dialog, "opened", true);
+        mouseClick(findChild(dialog, "restoreDialogCancel"));
+        tryCompare(dialog, "visible", false);
+        compare(restarts.count, 0, "cancelled: nothing asked for");
+
+        mouseClick(restore);
+        tryCompare(dialog, "opened", true);
+        mouseClick(findChild(dialog, "restoreDialogConfirm"));
+        tryCompare(restarts, "count", 1);
+        testCase.height = 900;
+    }
 }

@@ -5,9 +5,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vovedi
 
-// The settings: light or dark look, the PIN change, the addresses and keys of the outside
-// services, and whether the chat speaks its replies. Its own fixed dark navy look, whatever the
-// theme. A page pushed over the home screen.
+// The settings: light or dark look, the PIN change, reminders, the backups of the user's data,
+// the addresses and keys of the outside services, and whether the chat speaks its replies. Its
+// own fixed dark navy look, whatever the theme. A page pushed over the home screen.
 ScreenPage {
     id: root
 
@@ -25,6 +25,7 @@ ScreenPage {
         themeProvider: ThemeProvider
         auth: AuthService
         outsideServices: OutsideServicesSettings
+        backups: BackupService
         onPinDialogCloseRequested: pinDialog.close()
         onKeySaved: which => (which === "chat" ? chatKeyField : voiceKeyField).text = ""
     }
@@ -322,6 +323,15 @@ ScreenPage {
             }
 
             NavyCard {
+                objectName: "yourDataCard"
+                YourDataSection {
+                    Layout.fillWidth: true
+                    backups: BackupService
+                    onRestoreRequested: (name, when) => restoreDialog.ask(name, when)
+                }
+            }
+
+            NavyCard {
                 objectName: "aiVoiceCard"
                 spacing: 12
                 RowLayout {
@@ -399,6 +409,24 @@ ScreenPage {
                 }
             }
         }
+    }
+
+    ConfirmDialog {
+        id: restoreDialog
+        objectName: "restoreDialog"
+
+        property string snapshotName
+
+        function ask(name, when) {
+            restoreDialog.snapshotName = name;
+            restoreDialog.text = "Vovedi will close and start again with your data as it was on " + when
+                    + ". Your data as it is now is kept as a backup first, so you can undo this.";
+            restoreDialog.open();
+        }
+
+        title: "Restore this backup?"
+        confirmText: "Restore and restart"
+        onConfirmed: BackupService.restore(restoreDialog.snapshotName)
     }
 
     Dialog {

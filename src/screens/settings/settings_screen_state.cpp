@@ -28,6 +28,25 @@ void SettingsScreenState::setOutsideServices(OutsideServicesSettings *settings)
         Q_EMIT servicesChanged();
 }
 
+void SettingsScreenState::setBackups(BackupService *backups)
+{
+    if (m_backups == backups)
+        return;
+    if (m_backups)
+        disconnect(m_backups, nullptr, this, nullptr);
+    bindService(m_backups, backups);
+    if (backups) {
+        connect(backups, &BackupService::backedUp, this,
+                [this] { showMessage(u"Backup saved"_s, MessageKind::Success); });
+        connect(backups, &BackupService::backupFailed, this,
+                [this](const QString &error) { showMessage(u"Could not back up: "_s + error, MessageKind::Error); });
+        connect(backups, &BackupService::restoreFailed, this, [this](const QString &error) {
+            showMessage(u"Could not restore the backup: "_s + error, MessageKind::Error);
+        });
+    }
+    Q_EMIT servicesChanged();
+}
+
 void SettingsScreenState::setDarkMode(bool dark)
 {
     if (m_isDarkMode == dark)

@@ -1,10 +1,11 @@
 #pragma once
 
-// The settings screen's state: the dark-mode switch, the PIN change dialog's checks, and the
-// addresses and keys of the outside services.
+// The settings screen's state: the dark-mode switch, the PIN change dialog's checks, the
+// addresses and keys of the outside services, and how backups on request went.
 
 #include "screens/screen_state.h"
 #include "services/access/auth_service.h"
+#include "services/backup/backup_service.h"
 #include "services/settings/outside_services_settings.h"
 #include "theme/theme_provider.h"
 
@@ -21,6 +22,7 @@ class SettingsScreenState : public vovedi::ScreenState {
     Q_PROPERTY(vovedi::AuthService *auth READ auth WRITE setAuth NOTIFY servicesChanged)
     Q_PROPERTY(vovedi::OutsideServicesSettings *outsideServices READ outsideServices WRITE setOutsideServices
                     NOTIFY servicesChanged)
+    Q_PROPERTY(vovedi::BackupService *backups READ backups WRITE setBackups NOTIFY servicesChanged)
     // Read from the theme once, when the screen starts, and after each toggle.
     Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY darkModeChanged)
     // A PIN change is being checked or stored: the dialog waits.
@@ -36,6 +38,9 @@ public:
     void setAuth(AuthService *auth);
     [[nodiscard]] OutsideServicesSettings *outsideServices() const { return m_outside; }
     void setOutsideServices(OutsideServicesSettings *settings);
+    [[nodiscard]] BackupService *backups() const { return m_backups; }
+    // Tells how each snapshot taken on request and each restore asked for went.
+    void setBackups(BackupService *backups);
     [[nodiscard]] bool isDarkMode() const { return m_isDarkMode; }
     [[nodiscard]] bool changingPin() const { return m_changingPin; }
 
@@ -73,6 +78,7 @@ private:
     QPointer<ThemeProvider> m_themeProvider;
     QPointer<AuthService> m_auth;
     QPointer<OutsideServicesSettings> m_outside;
+    QPointer<BackupService> m_backups;
     bool m_isDarkMode = false;
     bool m_changingPin = false;
 };

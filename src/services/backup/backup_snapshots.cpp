@@ -16,25 +16,28 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kNameFormat = u"yyyy-MM-dd_HHmmss"_s;
+const QString kBeforeRestoreSuffix = u"-before-restore"_s;
 const QString kIncomingPrefix = u".incoming-"_s;
 
-QString backupsFolder(const AppPaths &paths)
+QString nameOf(LocalDateTime takenAt, SnapshotKind kind)
 {
-    return paths.dataDir + u"/backups"_s;
+    return takenAt.toQDateTime().toString(kNameFormat)
+            + (kind == SnapshotKind::beforeRestore ? kBeforeRestoreSuffix : QString());
 }
 
-// The databases a snapshot holds; the secure store's files are not among them.
-QStringList databases(const AppPaths &paths)
+// The time and kind a snapshot's folder name tells; nothing for any other name.
+std::optional<std::pair<LocalDateTime, SnapshotKind>> parseName(const QString &name)
 {
-    return {paths.preferencesFile(), paths.databaseFile()};
-}
-
-std::optional<LocalDateTime> takenAtFromName(const QString &name)
-{
-    const QDateTime parsed = QDateTime::fromString(name, kNameFormat);
-    if (!parsed.isValid())
+    QString stamp = name;
+    SnapshotKind kind = SnapshotKind::daily;
+    if (name.endsWith(kBeforeRestoreSuffix)) {
+        stamp.chop(kBeforeRestoreSuffix.size());
+        kind = SnapshotKind::beforeRestore;
+    }
+    const QDateTime parsed = QDateTime::fromString(stamp, kNameFormat);
+    if (!parsed.isValid() || parsed.toString(kNameFormat) != stamp)
         return std::nullopt;
-    return LocalDateTime::fromQDateTime(parsed);
+    return std::pair {LocalDateTime::fromQDateTime(parsed), kind};
 }
 
 void copyDatabase(const QString &from, const QString &to)
@@ -71,24 +74,53 @@ qint64 folderBytes(const QString &folder)
     return bytes;
 }
 
+Snapshot snapshotIn(const QDir &folder, const QString &name, std::pair<LocalDateTime, SnapshotKind> parsed)
+{
+    return {folder.filePath(name), parsed.first, folderBytes(folder.filePath(name)), parsed.second};
+}
+
 } // namespace
+
+QString Snapshot::name() const
+{
+    return QFileInfo(folder).fileName();
+}
+
+QString backupsFolder(const AppPaths &paths)
+{
+    return paths.dataDir + u"/backups"_s;
+}
+
+QStringList snapshotDatabases(const AppPaths &paths)
+{
+    return {paths.preferencesFile(), paths.databaseFile()};
+}
+
+std::optional<Snapshot> findSnapshot(const AppPaths &paths, const QString &name)
+{
+    const auto parsed = parseName(name);
+    const QDir folder(backupsFolder(paths));
+    if (!parsed || !QFileInfo(folder.filePath(name)).isDir())
+        return std::nullopt;
+    return snapshotIn(folder, name, *parsed);
+}
 
 QList<Snapshot> listSnapshots(const AppPaths &paths)
 {
     QList<Snapshot> snapshots;
     const QDir folder(backupsFolder(paths));
     for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (const auto takenAt = takenAtFromName(name))
-            snapshots.push_back({folder.filePath(name), *takenAt, folderBytes(folder.filePath(name))});
+        if (const auto parsed = parseName(name))
+            snapshots.push_back(snapshotIn(folder, name, *parsed));
     }
     std::sort(snapshots.begin(), snapshots.end(),
             [](const Snapshot &a, const Snapshot &b) { return a.takenAt > b.takenAt; });
     return snapshots;
 }
 
-Snapshot takeSnapshot(const AppPaths &paths, LocalDateTime now)
+Snapshot takeSnapshot(const AppPaths &paths, LocalDateTime now, SnapshotKind kind)
 {
-    const QString name = now.toQDateTime().toString(kNameFormat);
+    const QString name = nameOf(now, kind);
     QDir backups(backupsFolder(paths));
     if (!backups.mkpath(u"."_s))
         throw std::runtime_error("cannot make the backups folder");
@@ -97,7 +129,7 @@ Snapshot takeSnapshot(const AppPaths &paths, LocalDateTime now)
     if (!backups.mkpath(incoming))
         throw std::runtime_error("cannot make the snapshot's folder");
     try {
-        for (const QString &database : databases(paths)) {
+        for (const QString &database : snapshotDatabases(paths)) {
             if (!QFileInfo::exists(database))
                 continue;
             const QString copy = incoming + u'/' + QFileInfo(database).fileName();
@@ -108,7 +140,7 @@ Snapshot takeSnapshot(const AppPaths &paths, LocalDateTime now)
         const QString final = backups.filePath(name);
         if (QFileInfo::exists(final) || !backups.rename(incoming, final))
             throw std::runtime_error("cannot put the snapshot in place");
-        return {final, *takenAtFromName(name), folderBytes(final)};
+        return snapshotIn(backups, name, *parseName(name));
     } catch (...) {
         QDir(incoming).removeRecursively();
         throw;

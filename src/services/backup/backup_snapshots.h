@@ -21,18 +21,35 @@ namespace vovedi::backup {
 
 inline constexpr int kGenerations = 7;
 
+// A daily snapshot, or the one a restore takes of the data it is about to replace (so that
+// the restore can be undone); the folder's name tells which.
+enum class SnapshotKind { daily, beforeRestore };
+
 struct Snapshot {
     QString folder;        // the snapshot's folder
     LocalDateTime takenAt; // from the folder's name
     qint64 bytes = 0;      // the files' sizes together
+    SnapshotKind kind = SnapshotKind::daily;
+
+    [[nodiscard]] QString name() const;
 };
 
 // The snapshots in backups/, newest first; folders of other names are not snapshots.
 [[nodiscard]] QList<Snapshot> listSnapshots(const AppPaths &paths);
 
+// The folder that holds the snapshots.
+[[nodiscard]] QString backupsFolder(const AppPaths &paths);
+
+// The snapshot of that folder name in backups/, if there is one: a name that is not a
+// snapshot's (a path, "..", another folder) finds nothing.
+[[nodiscard]] std::optional<Snapshot> findSnapshot(const AppPaths &paths, const QString &name);
+
 // Takes a snapshot now. Throws std::runtime_error, leaving nothing, when a copy fails or
 // does not pass the check.
-Snapshot takeSnapshot(const AppPaths &paths, LocalDateTime now);
+Snapshot takeSnapshot(const AppPaths &paths, LocalDateTime now, SnapshotKind kind = SnapshotKind::daily);
+
+// The databases a snapshot holds, as paths of the live files; the secure store is not among them.
+[[nodiscard]] QStringList snapshotDatabases(const AppPaths &paths);
 
 // Takes a snapshot unless one was taken on now's local day, then keeps the newest seven.
 // Returns the snapshot taken, if one was. Throws as takeSnapshot() does.
