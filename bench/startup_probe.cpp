@@ -1,12 +1,15 @@
 // Start-up probe: runs the real application and an empty Material ApplicationWindow, each in a
 // fresh process on the offscreen platform, and prints for both the milliseconds from process
-// start to the first frame and the peak resident memory.
+// start to the first frame and the peak resident memory. The application starts on a data
+// folder that one earlier run has set up, as a returning user's does.
 //
 //   startup_probe [--runs N]
 
 #include "app/vovedi_app.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -14,6 +17,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QCoroTask>
@@ -56,7 +60,22 @@ void reportFirstFrame(QQuickWindow *window)
             Qt::SingleShotConnection);
 }
 
-int runChild(int argc, char **argv, bool realApp, const QString &dataDir)
+// In the child that prepares the data folder: the first run on a folder decides where its
+// secrets live (a keychain probe over D-Bus) after the first frame; the measured runs are of a
+// returning user's start, so this one waits until that choice is kept.
+void quitOnceTheFolderIsDecided(const QString &dataDir)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, qApp, [dataDir, started = QDateTime::currentDateTime()] {
+        QFile folder(dataDir + QStringLiteral("/secure_store_folder.json"));
+        const bool decided = folder.open(QIODevice::ReadOnly) && folder.readAll().contains("\"store\"");
+        if (decided || started.secsTo(QDateTime::currentDateTime()) > 10)
+            QCoreApplication::exit(0);
+    });
+    poll->start(50);
+}
+
+int runChild(int argc, char **argv, bool realApp, const QString &dataDir, bool prepare)
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QGuiApplication app(argc, argv);
@@ -77,7 +96,10 @@ int runChild(int argc, char **argv, bool realApp, const QString &dataDir)
     }
     if (!window)
         return 1;
-    reportFirstFrame(window);
+    if (prepare)
+        quitOnceTheFolderIsDecided(dataDir);
+    else
+        reportFirstFrame(window);
     return QGuiApplication::exec();
 }
 
@@ -108,8 +130,8 @@ std::optional<Sample> measure(const QString &self, const QString &kind, const QS
 int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv, qstrcmp(argv[2], "app") == 0,
-                argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+        return runChild(argc, argv, qstrcmp(argv[2], "empty") != 0,
+                argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString(), qstrcmp(argv[2], "prepare") == 0);
 
     QCoreApplication app(argc, argv);
     int runs = 5;
@@ -117,6 +139,14 @@ int main(int argc, char **argv)
         runs = std::max(1, std::atoi(argv[2]));
 
     QTemporaryDir data;
+    {
+        QProcess prepare;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        prepare.setProcessEnvironment(env);
+        prepare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("prepare"), data.path()});
+        prepare.waitForFinished(30'000);
+    }
     std::printf(
             "%-28s %14s %14s   (median of %d runs, offscreen)\n", "window", "first frame", "peak RSS", runs);
     for (const QString &kind : {QStringLiteral("empty"), QStringLiteral("app")}) {
