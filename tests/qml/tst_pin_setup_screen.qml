@@ -69,7 +69,7 @@ TestCase {
         mouseClick(findChild(screen, "setupButton"));
         compare(bar(screen).text, row.message);
         compare(bar(screen).kind, ScreenState.Error);
-        verify(Qt.colorEqual(bar(screen).color, Theme.error));
+        verify(Qt.colorEqual(bar(screen).color, Theme.errorFill));
         compare(messages.signalArguments[0][2], 4000);
         compare(AuthService.isFirstTime, true);
     }
