@@ -28,6 +28,7 @@ ColumnLayout {
     spacing: 6
 
     Label {
+        id: caption
         text: root.label
         color: input.activeFocus ? root.focusedBorderColor : root.labelColor
         font: Theme.bodyMedium
@@ -49,6 +50,11 @@ ColumnLayout {
         echoMode: root.revealed ? TextInput.Normal : TextInput.Password
         passwordCharacter: "•"
         passwordMaskDelay: 0
+        // Named by the visible label; and a password field for assistive technology even
+        // while revealed, so that the PIN never goes out over the accessibility bus.
+        Accessible.name: root.label
+        Accessible.description: root.hint
+        Accessible.passwordEdit: true
         // A numeric keyboard where the platform has one; the characters are not filtered.
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         selectByMouse: true
@@ -76,9 +82,15 @@ ColumnLayout {
             visible: root.revealable
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
+            // Reached by Tab (after its field), but a click leaves the focus in the field.
+            focusPolicy: Qt.TabFocus
             // The open eye while the PIN is shown, the crossed eye while it is hidden.
             property string iconName: root.revealed ? "visibility" : "visibility_off"
+            ToolTip.text: root.revealed ? "Hide PIN" : "Show PIN"
+            ToolTip.visible: hovered
+            Accessible.name: revealButton.ToolTip.text
+            Accessible.checkable: true
+            Accessible.checked: root.revealed
             contentItem: Icon {
                 name: revealButton.iconName
                 size: 20

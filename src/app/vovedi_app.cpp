@@ -1,5 +1,6 @@
 #include "app/vovedi_app.h"
 
+#include "app/enter_key_activation.h"
 #include "core/logging.h"
 #include "screens/screen_state.h"
 
@@ -28,6 +29,7 @@ VovediApp::~VovediApp()
 
 bool VovediApp::show()
 {
+    EnterKeyActivation::install(QCoreApplication::instance());
     m_engine.load(QUrl(QStringLiteral("qrc:/Vovedi/qml/Main.qml")));
     if (m_engine.rootObjects().isEmpty())
         return false;

@@ -194,7 +194,7 @@ ScreenPage {
                     Layout.margins: 8
                     spacing: 12
                     Icon { name: "settings"; color: "white" }
-                    Label { text: "App Settings"; color: "white"; font.bold: true; font.pixelSize: 18 }
+                    Label { text: "App Settings"; color: "white"; font.bold: true; font.pixelSize: Math.round(18 * Theme.textScale) }
                 }
                 SettingRow {
                     id: themeRow
@@ -257,7 +257,7 @@ ScreenPage {
                     Layout.margins: 8
                     spacing: 12
                     Icon { name: "notifications"; color: "white" }
-                    Label { text: "Reminders"; color: "white"; font.bold: true; font.pixelSize: 18 }
+                    Label { text: "Reminders"; color: "white"; font.bold: true; font.pixelSize: Math.round(18 * Theme.textScale) }
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -328,7 +328,7 @@ ScreenPage {
                     Layout.margins: 8
                     spacing: 12
                     Icon { name: "record_voice_over"; color: "white" }
-                    Label { text: "AI and voice"; color: "white"; font.bold: true; font.pixelSize: 18 }
+                    Label { text: "AI and voice"; color: "white"; font.bold: true; font.pixelSize: Math.round(18 * Theme.textScale) }
                 }
                 KeyRow {
                     id: chatKeyField
