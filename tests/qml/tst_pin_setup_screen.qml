@@ -77,7 +77,9 @@ TestCase {
     function test_fieldsTakeSixCharactersAndTheEyeShowsThem() {
         const screen = showScreen();
         const field = type(screen, "pinField", "1234567");
-        compare(field.text, "123456");
+        compare(findChild(screen, "pinField").text, "123456");
+        // The field's text property, which assistive technology reads, holds only bullets.
+        compare(field.text, "••••••");
         compare(field.echoMode, TextInput.Password);
         compare(field.passwordCharacter, "•");
         const eye = findChild(findChild(screen, "pinField"), "revealButton");
