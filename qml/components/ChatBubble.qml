@@ -67,6 +67,8 @@ Item {
                 wrapMode: Text.Wrap
                 font: Theme.bodyLarge
                 color: root.isUser ? Theme.onPrimary : Theme.textPrimary
+                // Who wrote it, which the bubble's side and colour tell only to the eye.
+                Accessible.name: (root.isUser ? "You: " : "Vovedi: ") + root.text
             }
         }
 

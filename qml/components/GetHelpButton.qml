@@ -14,8 +14,8 @@ Button {
     text: "Get help now"
     focusPolicy: Qt.StrongFocus
     Material.accent: Theme.error
-    Material.foreground: root.highlighted ? Theme.onPrimary : Theme.error
-    Material.background: root.highlighted ? Theme.error : Theme.surface
+    Material.foreground: root.highlighted ? Theme.onPrimary : Theme.errorText
+    Material.background: root.highlighted ? Theme.errorFill : Theme.surface
     Accessible.name: root.text
     Accessible.description: root.highlighted
         ? "Recommended now. Opens crisis lines, a grounding exercise and your safety plan"
@@ -26,18 +26,18 @@ Button {
         Icon {
             name: "support"
             size: 18
-            color: root.highlighted ? Theme.onPrimary : Theme.error
+            color: root.highlighted ? Theme.onPrimary : Theme.errorText
         }
         Label {
             text: root.text
             font: Theme.titleSmall
-            color: root.highlighted ? Theme.onPrimary : Theme.error
+            color: root.highlighted ? Theme.onPrimary : Theme.errorText
         }
     }
     background: Rectangle {
         implicitHeight: 36
         radius: 18
-        color: root.highlighted ? Theme.error : Theme.surface
+        color: root.highlighted ? Theme.errorFill : Theme.surface
         border.width: root.visualFocus ? 3 : (root.highlighted ? 0 : 1)
         border.color: root.visualFocus ? Theme.textPrimary : Theme.error
     }

@@ -50,8 +50,8 @@ Rectangle {
     height: Math.max(label.implicitHeight, action.visible ? action.implicitHeight : 0) + 28
     radius: 6
     z: 100
-    color: root.kind === ScreenState.Error ? Theme.error
-         : root.kind === ScreenState.Success ? Theme.success
+    color: root.kind === ScreenState.Error ? Theme.errorFill
+         : root.kind === ScreenState.Success ? Theme.successFill
          : root.kind === ScreenState.Warning ? Theme.warning
          : Theme.messageBarBackground
 
@@ -65,7 +65,8 @@ Rectangle {
         anchors.margins: 14
         verticalAlignment: Text.AlignVCenter
         wrapMode: Text.Wrap
-        color: root.kind === ScreenState.Plain ? Theme.messageBarText : Theme.onPrimary
+        color: root.kind === ScreenState.Plain ? Theme.messageBarText
+             : root.kind === ScreenState.Warning ? Theme.onWarning : Theme.onPrimary
         font: Theme.bodyMedium
     }
 

@@ -10,7 +10,8 @@ ColumnLayout {
     id: root
 
     property alias field: input
-    property alias text: input.text
+    // The typed PIN (the field's own text property is masked, see below).
+    property string text
     property string label
     property string hint
     property string iconName: "lock"
@@ -25,9 +26,17 @@ ColumnLayout {
 
     signal accepted()
 
+    onTextChanged: {
+        if (root.text !== input.getText(0, input.length)) {
+            input.clear();
+            input.insert(0, root.text);
+        }
+    }
+
     spacing: 6
 
     Label {
+        id: caption
         text: root.label
         color: input.activeFocus ? root.focusedBorderColor : root.labelColor
         font: Theme.bodyMedium
@@ -49,6 +58,22 @@ ColumnLayout {
         echoMode: root.revealed ? TextInput.Normal : TextInput.Password
         passwordCharacter: "•"
         passwordMaskDelay: 0
+        // A password field for assistive technology even while revealed, so that the PIN
+        // never goes out over the accessibility bus. Qt 6.4 gives a password field no name
+        // (and has no labelled-by link), so the visible label is its description.
+        readonly property string accessibleDescription: root.hint.length > 0 ? root.label + ", " + root.hint : root.label
+        Accessible.name: root.label
+        Accessible.description: input.accessibleDescription
+        Accessible.passwordEdit: true
+        // Qt 6.4's accessibility reads a field's text by the property's name, so this
+        // masked copy is what goes out over the bus, never the PIN itself.
+        property string text: "•".repeat(input.length)
+        onDisplayTextChanged: root.text = input.getText(0, input.length)
+        // The field puts its placeholder there once assistive technology connects: take it back.
+        Accessible.onDescriptionChanged: {
+            if (input.Accessible.description !== input.accessibleDescription)
+                input.Accessible.description = input.accessibleDescription;
+        }
         // A numeric keyboard where the platform has one; the characters are not filtered.
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
         selectByMouse: true
@@ -76,9 +101,15 @@ ColumnLayout {
             visible: root.revealable
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
+            // Reached by Tab (after its field), but a click leaves the focus in the field.
+            focusPolicy: Qt.TabFocus
             // The open eye while the PIN is shown, the crossed eye while it is hidden.
             property string iconName: root.revealed ? "visibility" : "visibility_off"
+            ToolTip.text: root.revealed ? "Hide PIN" : "Show PIN"
+            ToolTip.visible: hovered
+            Accessible.name: revealButton.ToolTip.text
+            Accessible.checkable: true
+            Accessible.checked: root.revealed
             contentItem: Icon {
                 name: revealButton.iconName
                 size: 20

@@ -8,6 +8,8 @@ import Vovedi
 // The sheet of quick topics that rises from the bottom of the chat screen.
 Drawer {
     id: root
+    // The keyboard moves into the sheet while it is open, so Escape closes it.
+    focus: true
 
     property var topics: []
     signal topicChosen(string topic)

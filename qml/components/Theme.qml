@@ -33,10 +33,18 @@ QtObject {
     property color messageBarText: current.messageBarText
     property color navigationShadow: current.navigationShadow
 
-    // The same in both looks, so not animated.
+    // Not animated (subtleText and neutral differ between the looks but only as text).
     readonly property color onPrimary: current.onPrimary
     readonly property color subtleText: current.subtleText
     readonly property color success: current.success
+    // Readable forms of the status colours: behind white text (fills), and as words on the page.
+    readonly property color successFill: current.successFill
+    readonly property color successText: current.successText
+    readonly property color attentionText: current.attentionText
+    readonly property color infoText: current.infoText
+    readonly property color errorFill: current.errorFill
+    readonly property color errorText: current.errorText
+    readonly property color onWarning: current.onWarning
     readonly property color warning: current.warning
     readonly property color info: current.info
     readonly property color attention: current.attention
@@ -95,7 +103,11 @@ QtObject {
     readonly property real inputRadius: current.inputRadius
     readonly property real dividerThickness: current.dividerThickness
 
-    // Text styles, sizes already scaled by the user's text size.
+    // What a text size written in pixels is multiplied by (the user's and the desktop's text
+    // size), for the few texts drawn outside the text styles.
+    readonly property real textScale: ThemeProvider.textScale
+
+    // Text styles, sizes already scaled by the user's and the desktop's text size.
     readonly property font headlineLarge: current.headlineLarge.font
     readonly property font headlineMedium: current.headlineMedium.font
     readonly property font headlineSmall: current.headlineSmall.font

@@ -1,5 +1,6 @@
 #include "app/vovedi_app.h"
 
+#include "app/enter_key_activation.h"
 #include "screens/screen_state.h"
 #include "services/backup/backup_service.h"
 
@@ -23,6 +24,7 @@ VovediApp::VovediApp(AppServices::Foundation foundation) : m_services(std::move(
 
 bool VovediApp::show()
 {
+    EnterKeyActivation::install(QCoreApplication::instance());
     m_engine.load(QUrl(QStringLiteral("qrc:/Vovedi/qml/Main.qml")));
     if (m_engine.rootObjects().isEmpty())
         return false;

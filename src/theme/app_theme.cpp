@@ -82,12 +82,20 @@ ThemeData AppTheme::build(const Palette &p, bool dark)
     t.inputHint = withOpacity(p.textSecondary, 0.7);
 
     t.onPrimary = Qt::white;
-    t.subtleText = QColor::fromRgba(0xFF9E9E9E);
+    // Subdued text keeps the grey's hue but reads at 4.5:1 on the page and the cards.
+    t.subtleText = dark ? QColor::fromRgba(0xFFAEB4BE) : QColor::fromRgba(0xFF6B7280);
     t.success = QColor::fromRgba(0xFF10B981);
+    t.successFill = QColor::fromRgba(0xFF047857);
+    t.successText = dark ? QColor::fromRgba(0xFF34D399) : t.successFill;
+    t.attentionText = dark ? QColor::fromRgba(0xFFF59E0B) : QColor::fromRgba(0xFFB45309);
+    t.errorFill = QColor::fromRgba(0xFFDC2626);
+    t.errorText = dark ? QColor::fromRgba(0xFFFCA5A5) : t.errorFill;
+    t.onWarning = QColor::fromRgba(0xFF1F2937);
+    t.infoText = dark ? QColor::fromRgba(0xFF93C5FD) : QColor::fromRgba(0xFF1D4ED8);
     t.warning = QColor::fromRgba(0xFFFF9800);
     t.info = QColor::fromRgba(0xFF3B82F6);
     t.attention = QColor::fromRgba(0xFFF59E0B);
-    t.neutral = QColor::fromRgba(0xFF9CA3AF);
+    t.neutral = t.subtleText;
     t.encouragement = QColor::fromRgba(0xFFEC407A);
     t.nutritionAccent = QColor::fromRgba(0xFFFF9800);
     t.sleepAccent = QColor::fromRgba(0xFF3F51B5);

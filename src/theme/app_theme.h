@@ -69,6 +69,13 @@ class ThemeData {
     Q_PROPERTY(QColor onPrimary MEMBER onPrimary)
     Q_PROPERTY(QColor subtleText MEMBER subtleText)
     Q_PROPERTY(QColor success MEMBER success)
+    Q_PROPERTY(QColor successFill MEMBER successFill)
+    Q_PROPERTY(QColor successText MEMBER successText)
+    Q_PROPERTY(QColor attentionText MEMBER attentionText)
+    Q_PROPERTY(QColor infoText MEMBER infoText)
+    Q_PROPERTY(QColor errorFill MEMBER errorFill)
+    Q_PROPERTY(QColor errorText MEMBER errorText)
+    Q_PROPERTY(QColor onWarning MEMBER onWarning)
     Q_PROPERTY(QColor warning MEMBER warning)
     Q_PROPERTY(QColor info MEMBER info)
     Q_PROPERTY(QColor attention MEMBER attention)
@@ -123,6 +130,12 @@ public:
     // (the same in both themes).
     QColor onPrimary, subtleText;
     QColor success, warning, info, attention, neutral, encouragement;
+    // Readable forms of the status colours (WCAG AA, 4.5:1): successFill carries white text
+    // (the bright green behind white reads at 2.5:1); the *Text ones are status words drawn on
+    // the page background, darker on the light look and the bright colour on the dark one.
+    QColor successFill, successText, attentionText, infoText;
+    // The error colour behind white text and as words on a card; the text on the orange warning strip.
+    QColor errorFill, errorText, onWarning;
     // The health screen's meals (orange) and nights (indigo).
     QColor nutritionAccent, sleepAccent;
     QColor messageBarBackground, messageBarText;

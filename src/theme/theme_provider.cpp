@@ -3,13 +3,40 @@
 #include "core/logging.h"
 #include "core/preference_store.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 
 namespace vovedi {
 
+namespace {
+
+// The desktop font our type scale is drawn for (GNOME's default; KDE's is 10 pt).
+constexpr double kUsualDesktopPointSize = 11.0;
+
+} // namespace
+
 ThemeProvider::ThemeProvider(PreferenceStore &store, QObject *parent) : Observable(parent), m_store(store)
 {
     _loadPreferences();
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+        qGuiApp->installEventFilter(this);
+}
+
+bool ThemeProvider::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationFontChange)
+        notifyListeners();
+    return Observable::eventFilter(watched, event);
+}
+
+double ThemeProvider::desktopFontScale()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr)
+        return 1.0;
+    const double points = QGuiApplication::font().pointSizeF();
+    // A font set in pixels has no point size (-1): leave the text theme as drawn.
+    return points > 0 ? std::clamp(points / kUsualDesktopPointSize, 1.0, 3.0) : 1.0;
 }
 
 void ThemeProvider::_loadPreferences()
@@ -30,8 +57,9 @@ void ThemeProvider::_loadPreferences()
 ThemeData ThemeProvider::currentTheme() const
 {
     ThemeData theme = m_themeMode == ThemeMode::dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
+    const double scale = textScale();
     for (TextStyle *style : theme.textStyles())
-        style->size *= m_fontScale;
+        style->size *= scale;
     return theme;
 }
 

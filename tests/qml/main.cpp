@@ -2,6 +2,7 @@
 // fresh temporary data directory, the Material style and the compiled-in Vovedi module.
 
 #include "app/app_services.h"
+#include "app/enter_key_activation.h"
 #include "qml_test_platform.h"
 
 #include <QQmlEngine>
@@ -20,6 +21,7 @@ public Q_SLOTS:
     void applicationAvailable()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        vovedi::EnterKeyActivation::install(QCoreApplication::instance());
         vovedi::test::QmlTestPlatform::registerQmlType();
     }
 

@@ -98,7 +98,7 @@ TestCase {
     function test_fieldHasNoLengthLimitAndMasksItsInput() {
         const screen = showScreen();
         const field = typePin(screen, "1234567890");
-        compare(field.text, "1234567890");
+        compare(findChild(screen, "pinField").text, "1234567890");
         compare(field.echoMode, TextInput.Password);
         compare(field.passwordCharacter, "•");
         compare(field.placeholderText, "Enter your PIN");

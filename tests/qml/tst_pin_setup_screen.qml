@@ -69,7 +69,7 @@ TestCase {
         mouseClick(findChild(screen, "setupButton"));
         compare(bar(screen).text, row.message);
         compare(bar(screen).kind, ScreenState.Error);
-        verify(Qt.colorEqual(bar(screen).color, Theme.error));
+        verify(Qt.colorEqual(bar(screen).color, Theme.errorFill));
         compare(messages.signalArguments[0][2], 4000);
         compare(AuthService.isFirstTime, true);
     }
@@ -77,7 +77,9 @@ TestCase {
     function test_fieldsTakeSixCharactersAndTheEyeShowsThem() {
         const screen = showScreen();
         const field = type(screen, "pinField", "1234567");
-        compare(field.text, "123456");
+        compare(findChild(screen, "pinField").text, "123456");
+        // The field's text property, which assistive technology reads, holds only bullets.
+        compare(field.text, "••••••");
         compare(field.echoMode, TextInput.Password);
         compare(field.passwordCharacter, "•");
         const eye = findChild(findChild(screen, "pinField"), "revealButton");

@@ -111,7 +111,7 @@ TestCase {
         mouseClick(child(screen, "startCallButton"));
         verify(shows(screen, "callView"));
         compare(statusOf(screen).text, "Connecting...");
-        compare(statusOf(screen).color, "#f59e0b");
+        compare(statusOf(screen).color, "#b45309");
         compare(child(screen, "durationText").text, "00:00");
         // Before any transcript, status, avatar and timer sit in the middle of the upper part.
         const view = child(screen, "callView");
@@ -132,11 +132,15 @@ TestCase {
         verify(!child(screen, "sendButton").enabled);
         verify(child(screen, "endCallButton").enabled);
         compare(child(screen, "transcript").count, 1);
+        // Icon-only controls are named for a screen reader by their tooltips.
+        for (const [name, spoken] of [["sendButton", "Send"], ["interruptButton", "Interrupt"],
+                                      ["endCallButton", "End call"], ["backButton", "Back"]])
+            compare(child(screen, name).Accessible.name, spoken);
 
         // Listening: green, no glow; Send waits for the first words.
         finishSpeaking();
         compare(statusOf(screen).text, "Listening...");
-        compare(statusOf(screen).color, "#10b981");
+        compare(statusOf(screen).color, "#047857");
         verify(!child(child(screen, "callAvatar"), "avatarGlow").visible);
         verify(!child(screen, "interruptButton").enabled);
         verify(!child(screen, "sendButton").enabled);
@@ -159,9 +163,9 @@ TestCase {
         // After the reply: blue while active, green again once listening.
         finishSpeaking();
         compare(statusOf(screen).text, "Listening...");
-        compare(statusOf(screen).color, "#3b82f6");
+        compare(statusOf(screen).color, "#1d4ed8");
         CallTestDriver.advance(500);
-        compare(statusOf(screen).color, "#10b981");
+        compare(statusOf(screen).color, "#047857");
 
         // Leaving the screen does not end the call; the duration goes on counting.
         const shown = child(screen, "durationText").text;
@@ -175,7 +179,7 @@ TestCase {
         // Ending: grey, then the start view with the call on top of Recent Calls.
         mouseClick(child(again, "endCallButton"));
         compare(statusOf(again).text, "Ending call...");
-        compare(statusOf(again).color, "#9ca3af");
+        compare(statusOf(again).color, "#6b7280");
         verify(!shows(again, "clearHistoryButton"));
         CallTestDriver.advance(600);
         verify(shows(again, "startView"));
@@ -196,7 +200,7 @@ TestCase {
         // Listening for real (green), not resting in active with the microphone open.
         compare(child(screen, "callScreenState").callState, "listening");
         compare(statusOf(screen).text, "Listening...");
-        compare(statusOf(screen).color, "#10b981");
+        compare(statusOf(screen).color, "#047857");
         verify(!child(screen, "interruptButton").enabled);
 
         // The recogniser's pause limit passes without words: it listens again.

@@ -23,7 +23,11 @@ ScreenPage {
         onMessageActionTriggered: focusSink.forceActiveFocus()
     }
 
-    Component.onCompleted: Qt.callLater(authState.start)
+    // The PIN field has the keyboard from the start (and so again after a logout).
+    Component.onCompleted: {
+        pinField.field.forceActiveFocus();
+        Qt.callLater(authState.start);
+    }
 
     Item {
         id: focusSink
@@ -96,7 +100,7 @@ ScreenPage {
                 id: unlockButton
                 objectName: "unlockButton"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 52
+                Layout.preferredHeight: Math.max(52, implicitHeight)
                 enabled: !authState.busy
                 text: "Unlock"
                 // A plain filled shape: the raised button's shadow breaks up across a button this wide.
@@ -104,15 +108,20 @@ ScreenPage {
                     radius: 8
                     color: unlockButton.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary
                     opacity: unlockButton.enabled ? 1 : 0.6
+                    // The keyboard focus ring.
+                    border.width: unlockButton.visualFocus ? 3 : 0
+                    border.color: Theme.textPrimary
                 }
                 contentItem: Item {
-                    implicitHeight: 24
+                    // Grows with the label when the desktop's text is large.
+                    implicitHeight: Math.max(24, childrenRect.height)
                     Label {
                         anchors.centerIn: parent
                         visible: !authState.busy
                         text: unlockButton.text
                         color: Theme.onPrimary
-                        font.pixelSize: 16
+                        font.family: Theme.titleMedium.family
+                        font.pixelSize: Theme.titleMedium.pixelSize
                         font.bold: true
                     }
                     BusyIndicator {
@@ -148,15 +157,16 @@ ScreenPage {
                     id: biometricButton
                     objectName: "biometricButton"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 52
+                    Layout.preferredHeight: Math.max(52, implicitHeight)
                     flat: true
                     enabled: !authState.busy
                     text: authState.biometricButtonText
                     background: Rectangle {
                         radius: Theme.inputRadius
                         color: "transparent"
-                        border.width: 1
-                        border.color: biometricButton.enabled ? Theme.primary : Theme.divider
+                        border.width: biometricButton.visualFocus ? 3 : 1
+                        border.color: biometricButton.visualFocus ? Theme.textPrimary
+                                    : biometricButton.enabled ? Theme.primary : Theme.divider
                     }
                     contentItem: RowLayout {
                         spacing: 10
@@ -170,7 +180,7 @@ ScreenPage {
                         Label {
                             text: biometricButton.text
                             color: Theme.primary
-                            font.pixelSize: 15
+                            font.pixelSize: Math.round(15 * Theme.textScale)
                             font.bold: true
                         }
                         Item { Layout.fillWidth: true }

@@ -31,6 +31,8 @@ ScreenPage {
         auth: AuthService
     }
 
+    Component.onCompleted: pinField.field.forceActiveFocus()
+
     Rectangle {
         anchors.fill: parent
         color: root.backgroundColor
@@ -78,7 +80,7 @@ ScreenPage {
                 Layout.topMargin: 8
                 text: "Welcome to Vovedi"
                 color: root.textColor
-                font.pixelSize: 26
+                font.pixelSize: Math.round(26 * Theme.textScale)
                 font.bold: true
             }
 
@@ -86,7 +88,7 @@ ScreenPage {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Let's set up your secure PIN"
                 color: root.mutedColor
-                font.pixelSize: 15
+                font.pixelSize: Math.round(15 * Theme.textScale)
             }
 
             Item { Layout.preferredHeight: 8 }
@@ -151,14 +153,14 @@ ScreenPage {
                             objectName: "biometricTitle"
                             text: setupState.biometricTitle
                             color: root.textColor
-                            font.pixelSize: 16
+                            font.pixelSize: Math.round(16 * Theme.textScale)
                             font.bold: true
                         }
                         Label {
                             Layout.fillWidth: true
                             text: setupState.biometricSubtitle
                             color: root.mutedColor
-                            font.pixelSize: 13
+                            font.pixelSize: Math.round(13 * Theme.textScale)
                             wrapMode: Text.Wrap
                         }
                     }
@@ -175,22 +177,27 @@ ScreenPage {
                 id: setupButton
                 objectName: "setupButton"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 54
+                Layout.preferredHeight: Math.max(54, implicitHeight)
                 Layout.topMargin: 8
                 enabled: !setupState.busy
                 text: "Setup PIN"
                 background: Rectangle {
                     radius: 12
                     color: setupButton.enabled ? root.accent : Qt.darker(root.accent, 1.8)
+                    // The keyboard focus ring.
+                    border.width: setupButton.visualFocus ? 3 : 0
+                    border.color: root.textColor
                 }
                 contentItem: Item {
-                    implicitHeight: 24
+                    // Grows with the label when the desktop's text is large.
+                    implicitHeight: Math.max(24, childrenRect.height)
                     Label {
                         anchors.centerIn: parent
                         visible: !setupState.busy
                         text: setupButton.text
                         color: Theme.onNightAccent
-                        font.pixelSize: 16
+                        font.family: Theme.titleMedium.family
+                        font.pixelSize: Theme.titleMedium.pixelSize
                         font.bold: true
                     }
                     BusyIndicator {
@@ -229,7 +236,7 @@ ScreenPage {
                         Layout.fillWidth: true
                         text: "Your PIN is stored securely on your device and never shared."
                         color: root.mutedColor
-                        font.pixelSize: 13
+                        font.pixelSize: Math.round(13 * Theme.textScale)
                         wrapMode: Text.Wrap
                     }
                 }

@@ -20,9 +20,9 @@ ScreenPage {
 
     function toneColor(tone) {
         switch (tone) {
-        case "attention": return Theme.attention;
-        case "info": return Theme.info;
-        case "success": return Theme.success;
+        case "attention": return Theme.attentionText;
+        case "info": return Theme.infoText;
+        case "success": return Theme.successText;
         case "primary": return Theme.primary;
         default: return Theme.neutral;
         }
@@ -58,6 +58,7 @@ ScreenPage {
                 contentItem: Icon { name: "arrow_back"; color: Theme.appBarForeground }
                 ToolTip.text: "Back"
                 ToolTip.visible: hovered
+                Accessible.name: "Back"
                 onClicked: if (root.StackView.view) root.StackView.view.pop()
             }
             Label {
@@ -81,6 +82,7 @@ ScreenPage {
                     contentItem: Icon { name: "delete_sweep"; color: Theme.appBarForeground }
                     ToolTip.text: "Clear History"
                     ToolTip.visible: hovered
+                    Accessible.name: "Clear History"
                     onClicked: clearDialog.open()
                 }
             }
@@ -143,7 +145,10 @@ ScreenPage {
                 Layout.preferredWidth: 220
                 background: Rectangle {
                     radius: height / 2
-                    color: startButton.down ? Qt.darker(Theme.success, 1.15) : Theme.success
+                    color: startButton.down ? Qt.darker(Theme.successFill, 1.15) : Theme.successFill
+                    // The keyboard focus ring.
+                    border.width: startButton.visualFocus ? 3 : 0
+                    border.color: Theme.textPrimary
                 }
                 contentItem: RowLayout {
                     spacing: 10
@@ -188,7 +193,7 @@ ScreenPage {
                             Layout.preferredWidth: 40
                             Layout.preferredHeight: 40
                             radius: 20
-                            color: Theme.success
+                            color: Theme.successFill
                             Icon { anchors.centerIn: parent; name: "call"; size: 20; color: Theme.onPrimary }
                         }
                         ColumnLayout {
@@ -260,7 +265,7 @@ ScreenPage {
             Label {
                 objectName: "durationText"
                 text: callState.durationText
-                font.pixelSize: 32
+                font.pixelSize: Math.round(32 * Theme.textScale)
                 font.bold: true
                 font.family: Theme.headlineLarge.family
                 color: Theme.neutral
@@ -307,7 +312,7 @@ ScreenPage {
                     Icon {
                         name: line.isUser ? "person" : "psychology"
                         size: 18
-                        color: line.isUser ? Theme.info : Theme.primary
+                        color: line.isUser ? Theme.infoText : Theme.primary
                         Layout.alignment: Qt.AlignTop
                     }
                     Label {
@@ -315,7 +320,7 @@ ScreenPage {
                         text: line.content
                         wrapMode: Text.Wrap
                         font: Theme.bodyMedium
-                        color: line.isUser ? Theme.info : Theme.textPrimary
+                        color: line.isUser ? Theme.infoText : Theme.textPrimary
                         Layout.fillWidth: true
                     }
                 }
@@ -345,9 +350,10 @@ ScreenPage {
                     objectName: "sendButton"
                     enabled: callState.canSend
                     flat: true
-                    contentItem: Icon { name: "send"; color: Theme.success; opacity: parent.enabled ? 1 : 0.35 }
+                    contentItem: Icon { name: "send"; color: Theme.successText; opacity: parent.enabled ? 1 : 0.35 }
                     ToolTip.text: "Send"
                     ToolTip.visible: hovered
+                    Accessible.name: "Send"
                     onClicked: callState.sendCurrentTranscript()
                 }
                 Item { Layout.fillWidth: true }
@@ -355,9 +361,10 @@ ScreenPage {
                     objectName: "interruptButton"
                     enabled: callState.canInterrupt
                     flat: true
-                    contentItem: Icon { name: "pan_tool"; color: Theme.attention; opacity: parent.enabled ? 1 : 0.35 }
+                    contentItem: Icon { name: "pan_tool"; color: Theme.attentionText; opacity: parent.enabled ? 1 : 0.35 }
                     ToolTip.text: "Interrupt"
                     ToolTip.visible: hovered
+                    Accessible.name: "Interrupt"
                     onClicked: callState.interrupt()
                 }
                 Item { Layout.fillWidth: true }
@@ -379,10 +386,14 @@ ScreenPage {
                         background: Rectangle {
                             radius: width / 2
                             color: endButton.down ? Qt.darker(Theme.error, 1.15) : Theme.error
+                            // The keyboard focus ring.
+                            border.width: endButton.visualFocus ? 3 : 0
+                            border.color: Theme.textPrimary
                         }
                         contentItem: Icon { name: "call_end"; color: Theme.onPrimary; size: 32 }
                         ToolTip.text: "End call"
                         ToolTip.visible: hovered
+                        Accessible.name: "End call"
                         onClicked: callState.endCall()
                     }
                 }

@@ -10,6 +10,8 @@ import Vovedi
 // the user's safety plan, which opens for editing inside the sheet.
 Drawer {
     id: root
+    // The keyboard moves into the sheet while it is open, so Escape closes it.
+    focus: true
 
     readonly property var plan: SafetyPlanService
 

@@ -216,6 +216,10 @@ ScreenPage {
                             chat.sendMessage();
                         }
                         Keys.onEnterPressed: event => chat.sendMessage()
+                        // Tab moves on (to Send) instead of typing a tab character.
+                        Keys.onTabPressed: input.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: input.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        Accessible.name: "Message"
                     }
                 }
 

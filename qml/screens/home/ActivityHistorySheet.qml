@@ -8,6 +8,8 @@ import Vovedi
 // window. It follows the feed while open.
 Drawer {
     id: root
+    // The keyboard moves into the sheet while it is open, so Escape closes it.
+    focus: true
 
     // The dashboard's state, whose feed rows the sheet lists.
     required property SmartHubScreenState hub

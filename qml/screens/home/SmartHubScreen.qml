@@ -211,8 +211,8 @@ ScreenPage {
                     border.width: callCard.visualFocus ? 2 : 0
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0.0; color: Theme.success }
-                        GradientStop { position: 1.0; color: Qt.darker(Theme.success, 1.2) }
+                        GradientStop { position: 0.0; color: Theme.successFill }
+                        GradientStop { position: 1.0; color: Qt.darker(Theme.successFill, 1.2) }
                     }
                 }
                 contentItem: RowLayout {

@@ -120,7 +120,7 @@ ScreenPage {
                 text: root.currentTab.title
                 elide: Text.ElideRight
                 color: Theme.textPrimary
-                font.pixelSize: 20
+                font.pixelSize: Math.round(20 * Theme.textScale)
                 font.bold: true
             }
             TitleAction {
@@ -186,7 +186,8 @@ ScreenPage {
     }
 
     footer: Rectangle {
-        implicitHeight: 64
+        // Taller when the desktop's text is large, so the labels are never cut.
+        implicitHeight: Math.max(64, navRow.implicitHeight)
         color: Theme.background
 
         // The soft shadow above the bar.
@@ -201,6 +202,7 @@ ScreenPage {
         }
 
         RowLayout {
+            id: navRow
             // On a wide window the items stay together in the middle.
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, Theme.contentMaxWidth)
@@ -233,7 +235,7 @@ ScreenPage {
                         Label {
                             Layout.alignment: Qt.AlignHCenter
                             text: navItem.modelData.label
-                            font.pixelSize: 12
+                            font.pixelSize: Math.round(12 * Theme.textScale)
                             font.weight: navItem.selected ? Font.DemiBold : Font.Normal
                             color: navItem.tint
                         }

@@ -7,6 +7,8 @@ import Vovedi
 // The completed meditation runs, newest first, in a sheet that rises from the bottom edge.
 Drawer {
     id: root
+    // The keyboard moves into the sheet while it is open, so Escape closes it.
+    focus: true
 
     required property MeditationScreenState meditation
 

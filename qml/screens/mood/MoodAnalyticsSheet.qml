@@ -9,6 +9,8 @@ import Vovedi
 // last 30 days' check-ins. Everything is computed anew whenever the check-ins change.
 Drawer {
     id: root
+    // The keyboard moves into the sheet while it is open, so Escape closes it.
+    focus: true
 
     edge: Qt.BottomEdge
     width: root.parent ? root.parent.width : 0

@@ -107,6 +107,9 @@ ScreenPage {
                         background: Rectangle {
                             radius: face.width / 2
                             color: face.selected ? Theme.primary : Theme.faded(Theme.neutral, 0.25)
+                            // The keyboard focus ring.
+                            border.width: face.visualFocus ? 3 : 0
+                            border.color: Theme.textPrimary
                         }
                         contentItem: Text {
                             text: moodState.faceFor(face.score)
@@ -247,8 +250,8 @@ ScreenPage {
                     implicitHeight: 36
                     radius: 8
                     color: chip.selected ? Theme.faded(Theme.primary, 0.2) : "transparent"
-                    border.width: 1
-                    border.color: chip.selected ? Theme.primary : Theme.divider
+                    border.width: chip.visualFocus ? 2 : 1
+                    border.color: chip.visualFocus ? Theme.textPrimary : chip.selected ? Theme.primary : Theme.divider
                 }
                 contentItem: Label {
                     text: chip.text

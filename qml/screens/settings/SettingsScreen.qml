@@ -195,7 +195,7 @@ ScreenPage {
                     Layout.margins: 8
                     spacing: 12
                     Icon { name: "settings"; color: "white" }
-                    Label { text: "App Settings"; color: "white"; font.bold: true; font.pixelSize: 18 }
+                    Label { text: "App Settings"; color: "white"; font.bold: true; font.pixelSize: Math.round(18 * Theme.textScale) }
                 }
                 SettingRow {
                     id: themeRow
@@ -258,7 +258,7 @@ ScreenPage {
                     Layout.margins: 8
                     spacing: 12
                     Icon { name: "notifications"; color: "white" }
-                    Label { text: "Reminders"; color: "white"; font.bold: true; font.pixelSize: 18 }
+                    Label { text: "Reminders"; color: "white"; font.bold: true; font.pixelSize: Math.round(18 * Theme.textScale) }
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -338,7 +338,7 @@ ScreenPage {
                     Layout.margins: 8
                     spacing: 12
                     Icon { name: "record_voice_over"; color: "white" }
-                    Label { text: "AI and voice"; color: "white"; font.bold: true; font.pixelSize: 18 }
+                    Label { text: "AI and voice"; color: "white"; font.bold: true; font.pixelSize: Math.round(18 * Theme.textScale) }
                 }
                 KeyRow {
                     id: chatKeyField

@@ -97,6 +97,9 @@ ScreenPage {
                     implicitHeight: 48
                     radius: 24
                     color: voice.recording ? Theme.error : Theme.primary
+                    // The keyboard focus ring.
+                    border.width: recordButton.visualFocus ? 3 : 0
+                    border.color: Theme.textPrimary
                 }
                 contentItem: RowLayout {
                     spacing: 8

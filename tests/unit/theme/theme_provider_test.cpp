@@ -5,6 +5,8 @@
 #include "log_capture.h"
 #include "temp_data.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -139,4 +141,27 @@ TEST(AppTheme, BothLooksFollowTheirPalettes)
     }
     EXPECT_EQ(AppTheme::darkPalette().surface, QColor::fromRgba(0xFF374151));
     EXPECT_EQ(AppTheme::lightPalette().textSecondary, QColor::fromRgba(0xFF6B7280));
+}
+
+TEST_F(ThemeFixture, DesktopFontAboveElevenPointsScalesTheTextThemeUpAndNotifies)
+{
+    const QFont original = QGuiApplication::font();
+    struct Case {
+        double points;
+        double bodyMedium;
+    };
+    // Smaller desktop fonts never shrink the text; larger ones grow it, up to three times.
+    const Case cases[] = {{9, 14}, {11, 14}, {16.5, 21}, {44, 42}};
+    store.setDouble(kScale, 1.0);
+    ThemeProvider provider(store);
+    QSignalSpy changed(&provider, &vovedi::Observable::changed);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.points);
+        QFont font = original;
+        font.setPointSizeF(c.points);
+        QGuiApplication::setFont(font);
+        EXPECT_DOUBLE_EQ(provider.currentTheme().bodyMedium.size, c.bodyMedium);
+    }
+    EXPECT_GE(changed.count(), 3);
+    QGuiApplication::setFont(original);
 }
