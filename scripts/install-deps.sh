@@ -23,11 +23,18 @@ TEST_PACKAGES=(
   espeak-ng flite sox ffmpeg
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
 )
+# Fuzzing only (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes, and the
+# symbolizer for readable stacks.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)
 
 want=("${RUNTIME_PACKAGES[@]}")
-if [[ "${1:-}" == "--with-test-tools" ]]; then
-  want+=("${TEST_PACKAGES[@]}")
-fi
+for option in "$@"; do
+  case "$option" in
+    --with-test-tools) want+=("${TEST_PACKAGES[@]}") ;;
+    --with-fuzz) want+=("${FUZZ_PACKAGES[@]}") ;;
+    *) echo "unknown option: $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for pkg in "${want[@]}"; do

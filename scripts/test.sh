@@ -10,7 +10,8 @@ cmake_args=()
 if [[ "${VOVEDI_SANITIZE:-0}" == 1 ]]; then
   BUILD_DIR="${VOVEDI_BUILD_DIR:-$ROOT/build-sanitize}"
   BUILD_TYPE=Debug
-  cmake_args+=(-DVOVEDI_SANITIZE=ON)
+  # The benchmarks are never run by ctest, so they are not built here either.
+  cmake_args+=(-DVOVEDI_SANITIZE=ON -DVOVEDI_BUILD_BENCHMARKS=OFF)
 fi
 configure_and_build "${cmake_args[@]}"
 

@@ -1,5 +1,7 @@
 #include "core/local_date_time.h"
 
+#include <limits>
+
 #include <QTimeZone>
 
 namespace vovedi {
@@ -34,7 +36,12 @@ bool consume(QStringView text, qsizetype &pos, char16_t expected)
 
 LocalDateTime LocalDateTime::fromMillisecondsSinceEpoch(qint64 ms)
 {
-    return LocalDateTime(ms * 1000);
+    // A count beyond what microseconds hold (some 292,000 years, found only in damaged data)
+    // gives the nearest time they hold.
+    qint64 us = 0;
+    if (__builtin_mul_overflow(ms, qint64(1000), &us))
+        us = ms < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return LocalDateTime(us);
 }
 
 std::optional<LocalDateTime> LocalDateTime::fromLocalFields(

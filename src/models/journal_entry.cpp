@@ -26,7 +26,11 @@ LocalDateTime requiredTime(const Json &map, const char *key)
     const auto it = map.find(key);
     if (it == map.end() || !it->is_number_integer())
         throw std::invalid_argument(std::string("journal entry needs \"") + key + "\" in milliseconds");
-    return LocalDateTime::fromMillisecondsSinceEpoch(it->get<qint64>());
+    // Refused rather than changed when beyond what microseconds hold.
+    qint64 us = 0;
+    if (__builtin_mul_overflow(it->get<qint64>(), qint64(1000), &us))
+        throw std::invalid_argument(std::string("journal entry has \"") + key + "\" out of range");
+    return LocalDateTime::fromMicrosecondsSinceEpoch(us);
 }
 
 // Absent and null both mean "no value".

@@ -56,7 +56,11 @@ MoodEntry MoodEntry::fromMap(const nlohmann::ordered_json &map)
     }
     entry.score = static_cast<int>(requiredWhole(map, "score"));
     entry.notes = readOptionalText(map, "notes");
-    entry.timestamp = LocalDateTime::fromMillisecondsSinceEpoch(requiredWhole(map, "timestamp"));
+    // Refused rather than changed when beyond what microseconds hold.
+    qint64 us = 0;
+    if (__builtin_mul_overflow(requiredWhole(map, "timestamp"), qint64(1000), &us))
+        throw std::invalid_argument("mood entry has a \"timestamp\" out of range");
+    entry.timestamp = LocalDateTime::fromMicrosecondsSinceEpoch(us);
     entry.activity = readOptionalText(map, "activity");
     entry.location = readOptionalText(map, "location");
     return entry;

@@ -1,5 +1,6 @@
 #include "models/voice_memo.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace vovedi {
@@ -51,8 +52,12 @@ VoiceMemo VoiceMemo::fromMap(const nlohmann::ordered_json &map)
     if (duration != map.end() && !duration->is_null()) {
         if (!duration->is_number())
             throw std::invalid_argument("voice memo has a \"duration\" that is not a number");
-        memo.duration = duration->is_number_integer() ? duration->get<int>()
-                                                      : static_cast<int>(duration->get<double>());
+        // Seconds, as a whole number or a fraction, within what an int holds.
+        const double seconds = duration->get<double>();
+        if (!(seconds > double(std::numeric_limits<int>::min()) - 1
+                    && seconds < double(std::numeric_limits<int>::max()) + 1))
+            throw std::invalid_argument("voice memo has a \"duration\" out of range");
+        memo.duration = static_cast<int>(seconds);
     }
     const auto notes = map.find("notes");
     if (notes != map.end() && !notes->is_null()) {

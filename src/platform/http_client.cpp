@@ -121,7 +121,11 @@ QCoro::Task<HttpResponse> HttpClient::post(HttpRequest request)
                                 .toStdString());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    // A connection lost after the head (a body shorter than announced) fails the exchange: a
+    // cut-off answer is not a shorter one. Errors from 100 on only restate an HTTP status.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!status.isValid()
+            || (error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError))
         throw HttpError(reply->errorString().toStdString());
     HttpResponse response;
     response.status = status.toInt();

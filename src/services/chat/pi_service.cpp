@@ -4,6 +4,7 @@
 #include "core/preference_store.h"
 #include "platform/http_client.h"
 #include "core/logging.h"
+#include "services/chat/service_answers.h"
 
 #include <QUrl>
 
@@ -69,18 +70,7 @@ QCoro::Task<QVariantMap> PiService::_callPiServer(QVariantMap body)
         request.maxResponseBytes = kMaxAnswerBytes;
         const HttpResponse response = co_await m_http.post(std::move(request));
 
-        if (response.status != 200) {
-            qCWarning(lcChat).noquote() << QStringLiteral("Pi server error: %1 - ").arg(response.status)
-                            + clippedForLog(response.text());
-            co_return failureAnswer(QStringLiteral("Pi server error"));
-        }
-        const auto answer = parseOutsideAnswer(response.text());
-        if (!answer.is_object())
-            throw OutsideAnswerError("the answer is not a JSON object");
-        QVariantMap map;
-        if (const auto status = answer.find("status"); status != answer.end() && status->is_string())
-            map.insert(kStatus, QString::fromStdString(status->get<std::string>()));
-        co_return map;
+        co_return readSoundServerAnswer(response);
     } catch (const std::exception &error) {
         qCWarning(lcChat).noquote() << QStringLiteral("Pi server connection error: ")
                         + QString::fromUtf8(error.what());

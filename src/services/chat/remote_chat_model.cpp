@@ -5,6 +5,7 @@
 #include "platform/http_client.h"
 #include "core/logging.h"
 #include "services/chat/chat_log.h"
+#include "services/chat/service_answers.h"
 
 #include <QUrl>
 
@@ -21,26 +22,6 @@ constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
 
 using chat_log::log;
 using chat_log::logContent;
-using chat_log::logError;
-
-QString textForStatus(int status)
-{
-    switch (status) {
-    case 401:
-        return QStringLiteral("⚠️ **Authentication Error:** The AI service credentials are invalid. "
-                              "Please check the API configuration.");
-    case 429:
-        return QStringLiteral("⚠️ **Rate Limit Error:** Too many requests to the AI service. Please "
-                              "try again in a moment.");
-    case 500:
-        return QStringLiteral("⚠️ **Server Error:** The AI service is experiencing technical "
-                              "difficulties. Please try again later.");
-    default:
-        return QStringLiteral("⚠️ **Connection Error:** Unable to connect to the AI service (Status: "
-                              "%1). Please check your internet connection.")
-                .arg(status);
-    }
-}
 
 nlohmann::ordered_json message(const char *role, const QString &content)
 {
@@ -109,40 +90,9 @@ QCoro::Task<RemoteChatModel::Answer> RemoteChatModel::getResponse(
         request.maxResponseBytes = kMaxAnswerBytes;
         const HttpResponse response = co_await m_http.post(std::move(request));
 
-        const QString responseText = response.text();
-        log(QStringLiteral("🔍 Response status code: %1").arg(response.status));
-        logContent(QStringLiteral("🔍 Response body: ") + clippedForLog(responseText));
-        if (response.status != 200) {
-            logError(QStringLiteral("❌ ChatGPT API error: %1 - ").arg(response.status)
-                    + clippedForLog(responseText));
-            co_return Answer {textForStatus(response.status)};
-        }
-        const auto json = parseOutsideAnswer(responseText);
-        const auto choices = json.is_object() ? json.find("choices") : json.end();
-        if (!json.is_object() || choices == json.end() || !choices->is_array() || choices->empty()) {
-            logError(QStringLiteral("❌ No choices in response: ") + clippedForLog(responseText));
-            co_return Answer {QStringLiteral(
-                    "I apologize, but I received an unexpected response format from the AI service.")};
-        }
-        const std::string *content = nullptr;
-        if (const auto &first = choices->front(); first.is_object()) {
-            const auto message = first.find("message");
-            if (message != first.end() && message->is_object()) {
-                const auto text = message->find("content");
-                if (text != message->end() && text->is_string())
-                    content = text->get_ptr<const std::string *>();
-            }
-        }
-        if (!content)
-            throw OutsideAnswerError("the answer's first choice has no text");
-        const QString reply = QString::fromStdString(*content);
-        logContent(QStringLiteral("✅ ChatGPT response received successfully: ") + reply);
-        co_return Answer {reply, true};
+        co_return readChatModelAnswer(response);
     } catch (const std::exception &error) {
-        const QString reason = QString::fromUtf8(error.what());
-        logError(QStringLiteral("❌ ChatGPT API error: ") + reason);
-        co_return Answer {QStringLiteral("⚠️ **Connection Error:** Unable to connect to the AI service. Error: ")
-                + reason};
+        co_return Answer {chatModelFailureText(QString::fromUtf8(error.what()))};
     }
 }
 

@@ -6,6 +6,7 @@
 // nothing here throws.
 
 #include "models/chat_message.h"
+#include "services/chat/service_answers.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -32,10 +33,7 @@ public:
     // False for an empty key and for the placeholder.
     [[nodiscard]] static bool isConfigured(const QString &apiKey);
 
-    struct Answer {
-        QString text;
-        bool isReply = false; // the model's own words, not a failure text
-    };
+    using Answer = ModelAnswer;
 
     // The model's reply to `text` (possibly empty), or the failure text to show instead.
     // `lastMessage`, the chat's newest message, goes to the model before the text.

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/logging.h"
 #include "services/chat/chat_log.h"
+#include "services/chat/service_answers.h"
 #include "core/outside_answer.h"
 #include "core/preference_store.h"
 #include "platform/audio_player.h"
@@ -254,14 +255,10 @@ QCoro::Task<std::optional<QByteArray>> SpeechOutput::_synthesizeSpeech(QString t
         const HttpResponse response = co_await std::move(posting);
         if (!*alive)
             co_return std::nullopt;
-        if (response.status != 200) {
-            logError(u"🎤 ElevenLabs API error: %1 - "_s.arg(response.status) + clippedForLog(response.text()));
-            co_return std::nullopt;
-        }
-        if (response.body.isEmpty())
-            throw HttpError("the answer holds no recording");
-        log(u"🎤 Speech synthesized successfully"_s);
-        co_return response.body;
+        auto recording = readVoiceRecording(response);
+        if (recording)
+            log(u"🎤 Speech synthesized successfully"_s);
+        co_return recording;
     } catch (const std::exception &error) {
         if (*alive)
             logError(u"🎤 Speech synthesis error: "_s + errorText(error));
