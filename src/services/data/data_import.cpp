@@ -670,14 +670,14 @@ ImportSummary importData(const AppPaths &paths, const QString &file, ImportMode 
             makeFilePrivate(recording.staged);
         }
 
-        // Every copy is whole: swap them in.
-        if (importsJournal) {
-            if (QFileInfo(paths.databaseFile()).isFile())
-                settle(paths.databaseFile());
-            swapIn(stagedDatabase, paths.databaseFile());
-        }
+        // Every copy is whole: swap them in, once both originals are settled (a file another
+        // process holds open stops the import here, before anything is swapped).
+        if (importsJournal && QFileInfo(paths.databaseFile()).isFile())
+            settle(paths.databaseFile());
         if (QFileInfo(paths.preferencesFile()).isFile())
             settle(paths.preferencesFile());
+        if (importsJournal)
+            swapIn(stagedDatabase, paths.databaseFile());
         swapIn(stagedPreferences, paths.preferencesFile());
     } catch (const UnsupportedDatabaseError &error) {
         throw failed(QStringLiteral("The journal in this folder was made by a newer version of Vovedi"), error);

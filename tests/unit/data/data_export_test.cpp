@@ -171,7 +171,7 @@ void fillProfile(const AppPaths &paths)
     vovedi::CrossSessionMemory memory;
     memory.load(store);
     vovedi::TextMap emotions;
-    emotions.insert(QStringLiteral("primary"), QStringLiteral("anxious"));
+    emotions.set(QStringLiteral("primary"), QStringLiteral("anxious"));
     run(memory.save(store, {QStringLiteral("work")}, emotions));
 
     run(services.get<vovedi::ThemeProvider>().setThemeMode(vovedi::ThemeProvider::ThemeMode::dark));
@@ -342,11 +342,13 @@ TEST_F(DataExport, MergingAddsOnlyWhatIsMissingAndOverwritesNothing)
 
     const auto summary = vovedi::data::importData(target.paths(), *exported, ImportMode::merge);
     EXPECT_EQ(summary.journalRowsAdded, 2); // id 1 is taken
-    PreferenceStore store(target.paths().preferencesFile());
-    EXPECT_EQ(store.getInt(QStringLiteral("theme_mode")), 1);
-    EXPECT_EQ(store.getStringList(QStringLiteral("mood_entries")),
-            QStringList({QString::fromStdString(own.toMap().dump()), QString::fromStdString(changed.dump())}));
-    EXPECT_TRUE(store.contains(QStringLiteral("ai_chat_history")));
+    {
+        PreferenceStore store(target.paths().preferencesFile());
+        EXPECT_EQ(store.getInt(QStringLiteral("theme_mode")), 1);
+        EXPECT_EQ(store.getStringList(QStringLiteral("mood_entries")),
+                QStringList({QString::fromStdString(own.toMap().dump()), QString::fromStdString(changed.dump())}));
+        EXPECT_TRUE(store.contains(QStringLiteral("ai_chat_history")));
+    }
 
     // Merging the same file again finds nothing missing.
     const auto again = vovedi::data::importData(target.paths(), *exported, ImportMode::merge);
