@@ -3,8 +3,10 @@
 //
 //   Export: the whole document written to a file; doc_mib is its size.
 //   Import: that document into an empty folder (a new folder each time, made outside the timing).
-//   Counters: peak_rss_mib, the process's peak resident memory so far (it only grows, so each
-//   run's figure includes the profile built first: compare with profile_rss_mib).
+//   Counters: cpu_s, the CPU time of every thread of the process per run (the writer threads
+//   included; on a busy machine a truer figure than the wall time); peak_rss_mib, the process's peak resident
+//   memory so far (it only grows, so each run's figure includes the profile built first: compare with
+//   profile_rss_mib).
 //
 //   bench_data_export [--benchmark_filter=...]
 
@@ -39,6 +41,14 @@ vovedi::LocalDateTime minutesAfterStart(qint64 minutes)
     return vovedi::LocalDateTime::fromMillisecondsSinceEpoch(1'700'000'000'000 + minutes * 60'000);
 }
 
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct Profile {
     QTemporaryDir dir;
     vovedi::AppPaths paths = vovedi::AppPaths::underDirectory(dir.path());
@@ -53,8 +63,8 @@ struct Profile {
             QStringList chat;
             for (int i = 0; i < 100'000; ++i) {
                 const vovedi::ChatMessage message {
-                        QStringLiteral("Message %1: how the day went, what helped and what did not.").arg(i), i % 2 == 0,
-                        minutesAfterStart(i)};
+                        QStringLiteral("Message %1: how the day went, what helped and what did not.").arg(i),
+                        i % 2 == 0, minutesAfterStart(i)};
                 chat.push_back(QString::fromStdString(message.toMap().dump()));
             }
             (void)store.setStringList(QStringLiteral("ai_chat_history"), chat);
@@ -103,8 +113,10 @@ void Export(benchmark::State &state)
 {
     Profile &p = profile();
     const QString out = p.dir.filePath(QStringLiteral("again.json"));
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state)
         vovedi::data::exportData(p.paths, out);
+    state.counters["cpu_s"] = (processCpuSeconds() - cpuBefore) / double(state.iterations());
     state.counters["doc_mib"] = double(QFileInfo(out).size()) / (1024.0 * 1024.0);
     state.counters["peak_rss_mib"] = peakRssMib();
     state.counters["profile_rss_mib"] = p.rssMib;
@@ -113,6 +125,7 @@ void Export(benchmark::State &state)
 void Import(benchmark::State &state)
 {
     Profile &p = profile();
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<QTemporaryDir>();
@@ -123,6 +136,7 @@ void Import(benchmark::State &state)
         target.reset();
         state.ResumeTiming();
     }
+    state.counters["cpu_s"] = (processCpuSeconds() - cpuBefore) / double(state.iterations());
     state.counters["peak_rss_mib"] = peakRssMib();
     state.counters["profile_rss_mib"] = p.rssMib;
 }

@@ -46,7 +46,8 @@ public:
     }
     void flush()
     {
-        if (!m_buffer.empty() && m_out.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+        if (!m_buffer.empty()
+                && m_out.write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
             m_failed = true;
         m_buffer.clear();
     }
@@ -132,7 +133,8 @@ qint64 writeJournal(DocumentWriter &out, const QString &databaseFile)
             for (const QString &column : columns)
                 names.push_back(column.toStdString());
             out.write(t == 0 ? "\n    " : ",\n    ");
-            out.write(jsonText(tables[t]) + ": {\n      \"columns\": " + jsonText(names) + ",\n      \"rows\": [");
+            out.write(jsonText(tables[t]) + ": {\n      \"columns\": " + jsonText(names)
+                    + ",\n      \"rows\": [");
             sqlite::Statement select(db, "SELECT * FROM " + quoted(tables[t]) + " ORDER BY rowid");
             bool first = true;
             while (select.step()) {
@@ -188,7 +190,8 @@ QList<std::pair<QString, QString>> memoRecordings(const PreferenceStore *store)
     return files;
 }
 
-qint64 writeDocument(QIODevice &device, const PreferenceStore *store, const AppPaths &paths, ExportSummary &summary)
+qint64 writeDocument(
+        QIODevice &device, const PreferenceStore *store, const AppPaths &paths, ExportSummary &summary)
 {
     DocumentWriter out(device);
     out.write("{\n  \"format\": ");
@@ -345,7 +348,8 @@ ExportSummary exportData(const AppPaths &paths, const QString &file, ExportOptio
         return summary;
     }
     // The document goes into the archive from a private file beside it, gone afterwards.
-    QTemporaryFile document(QFileInfo(file).absoluteDir().filePath(QStringLiteral(".vovedi-export-XXXXXX.json")));
+    QTemporaryFile document(
+            QFileInfo(file).absoluteDir().filePath(QStringLiteral(".vovedi-export-XXXXXX.json")));
     if (!document.open())
         throw DataError(DataError::Kind::failed, fileError(file, document.errorString()));
     if (writeDocument(document, store.get(), paths, summary) != 0 || !document.flush())
@@ -363,7 +367,8 @@ ExportSummary exportData(const AppPaths &paths, const QString &file, ExportOptio
 QStringList exportCsv(const AppPaths &paths, const QString &folder)
 {
     if (!QDir().mkpath(folder))
-        throw DataError(DataError::Kind::failed, QStringLiteral("The folder %1 could not be made.").arg(folder));
+        throw DataError(
+                DataError::Kind::failed, QStringLiteral("The folder %1 could not be made.").arg(folder));
     const std::unique_ptr<PreferenceStore> store = openPreferences(paths);
     const QDir dir(folder);
     QStringList written;
@@ -376,7 +381,8 @@ QStringList exportCsv(const AppPaths &paths, const QString &folder)
         CsvTable journal = journalTable(paths);
         if (journal.columns.empty())
             journal.columns = {"id", "title", "content", "createdAt", "updatedAt", "mood", "tags"};
-        write(QStringLiteral("journal.csv"), journal, {QStringLiteral("createdAt"), QStringLiteral("updatedAt")});
+        write(QStringLiteral("journal.csv"), journal,
+                {QStringLiteral("createdAt"), QStringLiteral("updatedAt")});
     } catch (const sqlite::Error &error) {
         throw DataError(DataError::Kind::failed,
                 QStringLiteral("The journal could not be read (%1).").arg(QString::fromUtf8(error.what())));
@@ -399,7 +405,8 @@ QStringList exportCsv(const AppPaths &paths, const QString &folder)
                     {"id", "name", "calories", "protein", "carbs", "fat", "date", "mealType"}),
             {QStringLiteral("date")});
     write(QStringLiteral("sleep.csv"),
-            withColumns(recordsTable(store.get(), "sleep_entries"), {"id", "bedTime", "wakeTime", "quality", "notes"}),
+            withColumns(recordsTable(store.get(), "sleep_entries"),
+                    {"id", "bedTime", "wakeTime", "quality", "notes"}),
             {QStringLiteral("bedTime"), QStringLiteral("wakeTime")});
     return written;
 }

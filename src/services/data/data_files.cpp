@@ -23,8 +23,8 @@ ZipArchive::ZipArchive(const QString &path, Mode mode) : m_path(path)
 {
     int code = 0;
     const QByteArray file = QFile::encodeName(path);
-    m_zip = zip_open(file.constData(), mode == Mode::read ? ZIP_RDONLY | ZIP_CHECKCONS : ZIP_CREATE | ZIP_TRUNCATE,
-            &code);
+    m_zip = zip_open(file.constData(),
+            mode == Mode::read ? ZIP_RDONLY | ZIP_CHECKCONS : ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (m_zip)
         return;
     if (mode == Mode::read && code != ZIP_ER_OPEN && code != ZIP_ER_READ && code != ZIP_ER_NOENT)
@@ -45,7 +45,8 @@ void ZipArchive::addFile(const QString &name, const QString &path, bool compress
 {
     const QByteArray file = QFile::encodeName(path);
     zip_source_t *source = zip_source_file(m_zip, file.constData(), 0, -1);
-    const zip_int64_t index = source ? zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+    const zip_int64_t index
+            = source ? zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
     if (index < 0) {
         if (source)
             zip_source_free(source);
@@ -61,7 +62,8 @@ void ZipArchive::commit()
 {
     if (zip_close(m_zip) != 0) {
         const QString reason = QString::fromUtf8(zip_strerror(m_zip));
-        throw DataError(DataError::Kind::failed, QStringLiteral("%1 could not be written (%2).").arg(m_path, reason));
+        throw DataError(
+                DataError::Kind::failed, QStringLiteral("%1 could not be written (%2).").arg(m_path, reason));
     }
     m_zip = nullptr;
 }

@@ -99,7 +99,8 @@ std::optional<PreferenceValue> preferenceOf(const Json &value)
 bool isCell(const Json &cell)
 {
     if (cell.is_null() || cell.is_number_integer() || cell.is_number_float() || cell.is_string())
-        return !cell.is_number_unsigned() || cell.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max());
+        return !cell.is_number_unsigned()
+                || cell.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max());
     return cell.is_object() && cell.size() == 1 && cell.contains("base64") && cell["base64"].is_string();
 }
 
@@ -113,8 +114,9 @@ Plan checkDocument(Json document, const QString &file)
         throw damaged(file, QStringLiteral("it names no version"));
     if (version.get<std::int64_t>() > kVersion)
         throw DataError(DataError::Kind::newerVersion,
-                QStringLiteral("This export was made by a newer version of Vovedi (version %1); this version "
-                               "reads exports up to version %2. Update Vovedi to import it. Nothing was imported.")
+                QStringLiteral(
+                        "This export was made by a newer version of Vovedi (version %1); this version "
+                        "reads exports up to version %2. Update Vovedi to import it. Nothing was imported.")
                         .arg(version.get<std::int64_t>())
                         .arg(kVersion));
 
@@ -130,7 +132,8 @@ Plan checkDocument(Json document, const QString &file)
             continue; // secrets never come in through a file
         auto converted = preferenceOf(value);
         if (!converted)
-            throw damaged(file, QStringLiteral("the preference \"%1\" holds a value of no known kind").arg(name));
+            throw damaged(
+                    file, QStringLiteral("the preference \"%1\" holds a value of no known kind").arg(name));
         const auto rule = ruleFor(name);
         if (rule && (rule->merge == MergeRule::records || rule->merge == MergeRule::activitySegment)) {
             const auto *list = std::get_if<QStringList>(&*converted);
@@ -179,8 +182,9 @@ Json parseDocument(const std::string &text, const QString &file)
     try {
         return Json::parse(text);
     } catch (const Json::parse_error &error) {
-        const QString why = error.byte >= text.size() ? QStringLiteral("it ends too early")
-                                                      : QStringLiteral("it cannot be read at byte %1").arg(error.byte);
+        const QString why = error.byte >= text.size()
+                ? QStringLiteral("it ends too early")
+                : QStringLiteral("it cannot be read at byte %1").arg(error.byte);
         throw damaged(file, why);
     }
 }
@@ -287,7 +291,8 @@ public:
         for (auto &[key, value] : preferences) {
             const auto rule = ruleFor(key);
             if (rule && rule->merge == MergeRule::activitySegment) {
-                segments[key.mid(int(qstrlen(ActivityLog::kKeyPrefix))).toInt()] = std::get<QStringList>(value);
+                segments[key.mid(int(qstrlen(ActivityLog::kKeyPrefix))).toInt()]
+                        = std::get<QStringList>(value);
                 continue;
             }
             const auto existing = m_store.value(key);
@@ -404,8 +409,8 @@ private:
         for (const QString &key : m_store.keys()) {
             const auto rule = ruleFor(key);
             if (rule && rule->merge == MergeRule::activitySegment)
-                have[key.mid(int(qstrlen(ActivityLog::kKeyPrefix))).toInt()] =
-                        m_store.getStringList(key).value_or(QStringList());
+                have[key.mid(int(qstrlen(ActivityLog::kKeyPrefix))).toInt()]
+                        = m_store.getStringList(key).value_or(QStringList());
         }
         if (have.empty()) {
             for (const auto &[index, list] : imported) {
@@ -445,14 +450,17 @@ void bindCell(sqlite::Statement &insert, int index, const Json &cell)
     if (cell.is_null())
         insert.bindNull(index);
     else if (cell.is_number_integer())
-        insert.bind(index, cell.is_number_unsigned() ? qint64(cell.get<std::uint64_t>()) : qint64(cell.get<std::int64_t>()));
+        insert.bind(index,
+                cell.is_number_unsigned() ? qint64(cell.get<std::uint64_t>())
+                                          : qint64(cell.get<std::int64_t>()));
     else if (cell.is_number_float())
         insert.bind(index, cell.get<double>());
     else if (cell.is_string())
         insert.bind(index, std::string_view(cell.get_ref<const std::string &>()));
     else
         insert.bindBlob(index,
-                QByteArray::fromBase64(QByteArray::fromStdString(cell["base64"].get<std::string>())).toStdString());
+                QByteArray::fromBase64(QByteArray::fromStdString(cell["base64"].get<std::string>()))
+                        .toStdString());
 }
 
 qint64 insertRows(sqlite::Connection &db, const std::vector<Table> &tables, const QString &file)
@@ -464,7 +472,8 @@ qint64 insertRows(sqlite::Connection &db, const std::vector<Table> &tables, cons
         for (const QString &column : table.columns) {
             if (!known.contains(column))
                 throw damaged(file,
-                        QStringLiteral("the journal's table \"%1\" has a column \"%2\" this version does not know")
+                        QStringLiteral(
+                                "the journal's table \"%1\" has a column \"%2\" this version does not know")
                                 .arg(table.name, column));
         }
         const qsizetype idColumn = table.columns.indexOf(QStringLiteral("id"));
@@ -474,7 +483,8 @@ qint64 insertRows(sqlite::Connection &db, const std::vector<Table> &tables, cons
             names += (c ? ", " : "") + quoted(table.columns[c]);
             values += (c ? ", ?" : "?") + std::to_string(c + 1);
         }
-        sqlite::Statement insert(db, "INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" + values + ")");
+        sqlite::Statement insert(
+                db, "INSERT INTO " + quoted(table.name) + " (" + names + ") VALUES (" + values + ")");
         sqlite::Statement exists(db, "SELECT 1 FROM " + quoted(table.name) + " WHERE id = ?1");
         for (const Json &row : table.rows) {
             if (idColumn >= 0) {
@@ -503,7 +513,8 @@ public:
     {
         QDir(m_path).removeRecursively(); // what an interrupted import left
         if (!QDir().mkpath(m_path))
-            throw DataError(DataError::Kind::failed, QStringLiteral("The folder %1 could not be made.").arg(m_path));
+            throw DataError(
+                    DataError::Kind::failed, QStringLiteral("The folder %1 could not be made.").arg(m_path));
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     ~StagingFolder() { QDir(m_path).removeRecursively(); }
@@ -562,7 +573,8 @@ void swapIn(const QString &staged, const QString &target)
 
 bool folderHoldsData(const AppPaths &paths)
 {
-    if (QFileInfo(paths.preferencesFile()).isFile() && !PreferenceStore(paths.preferencesFile()).keys().isEmpty())
+    if (QFileInfo(paths.preferencesFile()).isFile()
+            && !PreferenceStore(paths.preferencesFile()).keys().isEmpty())
         return true;
     if (QFileInfo(paths.databaseFile()).isFile()) {
         sqlite::Connection db(paths.databaseFile());
@@ -602,14 +614,19 @@ ImportSummary importData(const AppPaths &paths, const QString &file, ImportMode 
     try {
         if (mode == ImportMode::intoEmptyFolder && folderHoldsData(paths))
             throw DataError(DataError::Kind::folderHoldsData,
-                    QStringLiteral("The data folder %1 already holds data. Import with merging to add only what "
-                                   "is missing (nothing there is overwritten). Nothing was imported.")
+                    QStringLiteral(
+                            "The data folder %1 already holds data. Import with merging to add only what "
+                            "is missing (nothing there is overwritten). Nothing was imported.")
                             .arg(paths.dataDir));
     } catch (const sqlite::Error &error) {
         throw failed(QStringLiteral("The data folder could not be read"), error);
     }
 
     ImportSummary summary;
+    if (!QFileInfo(paths.dataDir).isDir()) {
+        QDir().mkpath(paths.dataDir);
+        QFile::setPermissions(paths.dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     const StagingFolder staging(QDir(paths.dataDir).filePath(kStagingName));
     const QString stagedPreferences = staging.file(QFileInfo(paths.preferencesFile()).fileName());
     const QString stagedDatabase = staging.file(QFileInfo(paths.databaseFile()).fileName());
@@ -630,15 +647,17 @@ ImportSummary importData(const AppPaths &paths, const QString &file, ImportMode 
             PreferenceStore store(stagedPreferences);
             if (!store.takeDamageNotices().isEmpty())
                 throw DataError(DataError::Kind::failed,
-                        QStringLiteral("The preferences in %1 are damaged. Start Vovedi once so that it can set "
-                                       "the damage aside, then import again. Nothing was imported.")
+                        QStringLiteral(
+                                "The preferences in %1 are damaged. Start Vovedi once so that it can set "
+                                "the damage aside, then import again. Nothing was imported.")
                                 .arg(paths.dataDir));
-            PreferenceMerge merge(store, paths, archive.get(), audioStaging ? audioStaging->path() : QString(),
-                    summary);
+            PreferenceMerge merge(
+                    store, paths, archive.get(), audioStaging ? audioStaging->path() : QString(), summary);
             merge.apply(std::move(plan.preferences));
             if (const QString error = merge.finish(); !error.isEmpty())
                 throw DataError(DataError::Kind::failed,
-                        QStringLiteral("The preferences could not be written (%1). Nothing was imported.").arg(error));
+                        QStringLiteral("The preferences could not be written (%1). Nothing was imported.")
+                                .arg(error));
             audio = merge.audio();
         }
         settle(stagedPreferences);
@@ -680,7 +699,8 @@ ImportSummary importData(const AppPaths &paths, const QString &file, ImportMode 
             swapIn(stagedDatabase, paths.databaseFile());
         swapIn(stagedPreferences, paths.preferencesFile());
     } catch (const UnsupportedDatabaseError &error) {
-        throw failed(QStringLiteral("The journal in this folder was made by a newer version of Vovedi"), error);
+        throw failed(
+                QStringLiteral("The journal in this folder was made by a newer version of Vovedi"), error);
     } catch (const sqlite::Error &error) {
         throw failed(QStringLiteral("The data could not be written"), error);
     } catch (const PreferenceStoreError &error) {

@@ -110,8 +110,8 @@ void fillProfile(const AppPaths &paths)
     auto &journal = services.get<vovedi::DatabaseService>();
     for (int day = 1; day <= 3; ++day) {
         run(journal.insertJournalEntry({std::nullopt, QStringLiteral("Day %1").arg(day),
-                QStringLiteral("Wrote, with a comma and \"quotes\"\nand a second line"), at(day, 21), at(day, 22),
-                QStringLiteral("calm"), {QStringLiteral("work"), QStringLiteral("sleep")}}));
+                QStringLiteral("Wrote, with a comma and \"quotes\"\nand a second line"), at(day, 21),
+                at(day, 22), QStringLiteral("calm"), {QStringLiteral("work"), QStringLiteral("sleep")}}));
     }
 
     auto &mood = services.get<vovedi::MoodService>();
@@ -129,8 +129,8 @@ void fillProfile(const AppPaths &paths)
         EXPECT_TRUE(audio.open(QIODevice::WriteOnly));
         audio.write(QByteArray(4096, 'o'));
     }
-    run(services.get<vovedi::VoiceService>().addMemo(
-            {QStringLiteral("1709540100000"), QStringLiteral("Evening"), recording, at(4, 8), 12, std::nullopt}));
+    run(services.get<vovedi::VoiceService>().addMemo({QStringLiteral("1709540100000"),
+            QStringLiteral("Evening"), recording, at(4, 8), 12, std::nullopt}));
 
     auto &meditation = services.get<vovedi::MeditationService>();
     run(meditation.startSession(vovedi::MeditationService::catalogue().first()));
@@ -140,8 +140,8 @@ void fillProfile(const AppPaths &paths)
     run(meditation.settled());
 
     auto &health = services.get<vovedi::HealthService>();
-    health.addWorkout({QStringLiteral("w1"), QStringLiteral("Run"), QStringLiteral("cardio"), 30, 250, at(3, 7),
-            QStringLiteral("park")});
+    health.addWorkout({QStringLiteral("w1"), QStringLiteral("Run"), QStringLiteral("cardio"), 30, 250,
+            at(3, 7), QStringLiteral("park")});
     health.addNutritionEntry({QStringLiteral("n1"), QStringLiteral("Oats"), 300, 10.5, 50, 6, at(3, 8),
             QStringLiteral("breakfast")});
     health.addSleepEntry({QStringLiteral("s1"), at(2, 23), at(3, 7), 8, std::nullopt});
@@ -160,7 +160,8 @@ void fillProfile(const AppPaths &paths)
             vovedi::RewardService::Purchase::purchased);
 
     auto &plan = services.get<vovedi::SafetyPlanService>();
-    run(plan.addItem(QString::fromLatin1(vovedi::SafetyPlanItem::kWarningSigns), QStringLiteral("Not sleeping")));
+    run(plan.addItem(
+            QString::fromLatin1(vovedi::SafetyPlanItem::kWarningSigns), QStringLiteral("Not sleeping")));
     run(plan.setSingle(QString::fromLatin1(vovedi::SafetyPlanItem::kCrisisLine), QStringLiteral("Line"),
             QStringLiteral("0800 111 0111")));
 
@@ -312,7 +313,9 @@ TEST_F(DataExport, AFolderWithDataIsRefusedWithoutMergingAndLeftAsItWas)
         (void)store.setInt(QStringLiteral("theme_mode"), 1);
     }
     const auto before = snapshot(target.path());
-    EXPECT_EQ(refusal([&] { vovedi::data::importData(target.paths(), *exported, ImportMode::intoEmptyFolder); }),
+    EXPECT_EQ(refusal([&] {
+        vovedi::data::importData(target.paths(), *exported, ImportMode::intoEmptyFolder);
+    }),
             DataError::Kind::folderHoldsData);
     EXPECT_EQ(snapshot(target.path()), before);
 }
@@ -322,7 +325,8 @@ TEST_F(DataExport, MergingAddsOnlyWhatIsMissingAndOverwritesNothing)
     // The folder has its own setting, one of the exported check-ins changed, a check-in of
     // its own, and a journal entry under an id the export also uses.
     const auto exportedDoc = nlohmann::ordered_json::parse(readAll(*exported).toStdString());
-    const QString sharedCheckIn = QString::fromStdString(exportedDoc["preferences"]["mood_entries"][0].get<std::string>());
+    const QString sharedCheckIn
+            = QString::fromStdString(exportedDoc["preferences"]["mood_entries"][0].get<std::string>());
     auto changed = nlohmann::ordered_json::parse(sharedCheckIn.toStdString());
     changed["notes"] = "mine, edited";
     vovedi::MoodEntry own;
@@ -336,8 +340,8 @@ TEST_F(DataExport, MergingAddsOnlyWhatIsMissingAndOverwritesNothing)
                 {QString::fromStdString(own.toMap().dump()), QString::fromStdString(changed.dump())});
         vovedi::DatabaseFile file(target.paths().databaseFile());
         vovedi::DatabaseService journal(file);
-        run(journal.insertJournalEntry({std::nullopt, QStringLiteral("Mine"), QStringLiteral("kept"), at(9, 9),
-                at(9, 9), std::nullopt, {}}));
+        run(journal.insertJournalEntry({std::nullopt, QStringLiteral("Mine"), QStringLiteral("kept"),
+                at(9, 9), at(9, 9), std::nullopt, {}}));
     }
 
     const auto summary = vovedi::data::importData(target.paths(), *exported, ImportMode::merge);
@@ -346,7 +350,8 @@ TEST_F(DataExport, MergingAddsOnlyWhatIsMissingAndOverwritesNothing)
         PreferenceStore store(target.paths().preferencesFile());
         EXPECT_EQ(store.getInt(QStringLiteral("theme_mode")), 1);
         EXPECT_EQ(store.getStringList(QStringLiteral("mood_entries")),
-                QStringList({QString::fromStdString(own.toMap().dump()), QString::fromStdString(changed.dump())}));
+                QStringList({QString::fromStdString(own.toMap().dump()),
+                        QString::fromStdString(changed.dump())}));
         EXPECT_TRUE(store.contains(QStringLiteral("ai_chat_history")));
     }
 
@@ -402,6 +407,8 @@ TEST_F(DataExport, ADamagedOrNewerFileIsRefusedWithNothingWritten)
     newer.replace("\"version\": 1", "\"version\": 2");
     QByteArray badRecord = whole;
     badRecord.replace("\"mood_entries\": [\n      \"{", "\"mood_entries\": [\n      \"{{");
+    QByteArray unknownColumn = whole; // found only while writing the staged copy
+    unknownColumn.replace("\"columns\": [\"id\",", "\"columns\": [\"idx\",");
     QByteArray shortRow = whole;
     shortRow.replace("\"columns\": [\"id\",", "\"columns\": [\"id\",\"extra\",");
     const struct {
@@ -416,7 +423,10 @@ TEST_F(DataExport, ADamagedOrNewerFileIsRefusedWithNothingWritten)
             {"not an export", "{\"hello\": 1}", DataError::Kind::damaged, "is not a Vovedi export"},
             {"unreadable record", badRecord, DataError::Kind::damaged, "a record of \"mood_entries\""},
             {"row of the wrong length", shortRow, DataError::Kind::damaged, "a row of the wrong length"},
-            {"truncated zip", "PK\x03\x04 and then nothing", DataError::Kind::damaged, "damaged or incomplete"},
+            {"unknown journal column", unknownColumn, DataError::Kind::damaged,
+                    "\"idx\" this version does not know"},
+            {"truncated zip", "PK\x03\x04 and then nothing", DataError::Kind::damaged,
+                    "damaged or incomplete"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,7 +447,7 @@ TEST_F(DataExport, ADamagedOrNewerFileIsRefusedWithNothingWritten)
                     || error.message().endsWith(QLatin1String("nothing was imported.")))
                     << error.what();
         }
-        EXPECT_FALSE(QDir(paths.dataDir).exists()) << "nothing was written";
+        EXPECT_TRUE(snapshot(paths.dataDir).isEmpty()) << "nothing was written";
     }
 }
 
@@ -446,12 +456,15 @@ TEST_F(DataExport, CsvTablesQuoteAsSpreadsheetsExpect)
     const QStringList files = vovedi::data::exportCsv(profile->paths(), target.file(QStringLiteral("csv")));
     EXPECT_EQ(files.size(), 5);
     const QByteArray journal = readAll(target.file(QStringLiteral("csv/journal.csv")));
-    EXPECT_TRUE(journal.startsWith("id,title,content,createdAt,updatedAt,mood,tags\r\n")) << journal.toStdString();
+    EXPECT_TRUE(journal.startsWith("id,title,content,createdAt,updatedAt,mood,tags\r\n"))
+            << journal.toStdString();
     EXPECT_TRUE(journal.contains("1,Day 1,\"Wrote, with a comma and \"\"quotes\"\"\nand a second line\","
                                  "2024-03-01 21:15:00,2024-03-01 22:15:00,calm,\"work,sleep\"\r\n"))
             << journal.toStdString();
     const QByteArray mood = readAll(target.file(QStringLiteral("csv/mood.csv")));
     EXPECT_TRUE(mood.contains(",7,\"better, after a walk\",2024-03-02 08:15:00,,\r\n")) << mood.toStdString();
     const QByteArray sleep = readAll(target.file(QStringLiteral("csv/sleep.csv")));
-    EXPECT_EQ(sleep, QByteArray("id,bedTime,wakeTime,quality,notes\r\ns1,2024-03-02 23:15:00,2024-03-03 07:15:00,8,\r\n"));
+    EXPECT_EQ(sleep,
+            QByteArray("id,bedTime,wakeTime,quality,notes\r\ns1,2024-03-02 23:15:00,2024-03-03 "
+                       "07:15:00,8,\r\n"));
 }
