@@ -324,6 +324,17 @@ public:
 
     [[nodiscard]] const QList<IncomingAudio> &audio() const { return m_audio; }
 
+    // The first write that failed, once every write has ended.
+    [[nodiscard]] QString finish()
+    {
+        m_store.flush();
+        for (const PendingWrite &write : m_writes) {
+            if (!write.errorText().isEmpty())
+                return write.errorText();
+        }
+        return {};
+    }
+
 private:
     void set(const QString &key, const PreferenceValue &value)
     {
@@ -344,19 +355,6 @@ private:
                 value);
     }
 
-public:
-    // The first write that failed, once every write has ended.
-    [[nodiscard]] QString finish()
-    {
-        m_store.flush();
-        for (const PendingWrite &write : m_writes) {
-            if (!write.errorText().isEmpty())
-                return write.errorText();
-        }
-        return {};
-    }
-
-private:
     // Only memos that are not there bring their recordings.
     QStringList newMemos(const QStringList &have, QStringList imported)
     {
