@@ -73,6 +73,9 @@ target_link_libraries(vovedilib PUBLIC ${PocketSphinx_LINK_LIBRARIES} Qt6::Multi
 # Voice memos are written as Ogg/Opus by libsndfile.
 pkg_check_modules(SndFile REQUIRED IMPORTED_TARGET sndfile)
 target_link_libraries(vovedilib PRIVATE PkgConfig::SndFile)
+# Exports with the memos' recordings are zip archives.
+pkg_check_modules(LibZip REQUIRED IMPORTED_TARGET libzip)
+target_link_libraries(vovedilib PRIVATE PkgConfig::LibZip)
 target_compile_definitions(vovedilib PRIVATE
   VOVEDI_POCKETSPHINX_MODEL_DIR="${VOVEDI_POCKETSPHINX_MODELDIR}/en-us")
 

@@ -13,7 +13,7 @@ RUNTIME_PACKAGES=(
   qcoro-qt6-dev nlohmann-json3-dev libcpp-httplib-dev libsodium-dev qtkeychain-qt6-dev libsecret-1-0
   qt6-multimedia-dev qml6-module-qtmultimedia gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-speech-dev qt6-speech-flite-plugin qml6-module-qttexttospeech
-  libpocketsphinx-dev pocketsphinx-en-us libsndfile1-dev
+  libpocketsphinx-dev pocketsphinx-en-us libsndfile1-dev libzip-dev libzip4
   fonts-dejavu-core fonts-noto-color-emoji fonts-material-design-icons-iconfont
 )
 TEST_PACKAGES=(

@@ -4,6 +4,8 @@
 #include "core/preference_store.h"
 #include "platform/secure_store.h"
 #include "services/chat/ai_service.h"
+#include "services/data/data_export.h"
+#include "services/data/data_import.h"
 
 #include <QCoroTask>
 
@@ -27,6 +29,13 @@ std::optional<std::string> readLine(std::FILE *in)
     if (line.empty())
         return std::nullopt;
     return line;
+}
+
+void printLine(std::FILE *to, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
+    std::fflush(to);
 }
 
 void writeLine(std::FILE *out, const std::string &text)
@@ -127,6 +136,49 @@ int dumpPreferences(const PreferenceStore &store, std::FILE *out)
     }
     writeLine(out, dump.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     return 0;
+}
+
+int exportData(const AppPaths &paths, const ExportRequest &request, std::FILE *out, std::FILE *err)
+{
+    try {
+        const data::ExportSummary summary = data::exportData(paths, request.file, {request.withAudio});
+        printLine(out,
+                QStringLiteral("Exported %1 preferences, %2 journal rows and %3 recordings to %4.")
+                        .arg(summary.preferences)
+                        .arg(summary.journalRows)
+                        .arg(summary.audioFiles)
+                        .arg(request.file));
+        if (!request.csvFolder.isEmpty()) {
+            const QStringList files = data::exportCsv(paths, request.csvFolder);
+            printLine(out, QStringLiteral("Wrote %1 tables to %2.").arg(files.size()).arg(request.csvFolder));
+        }
+        return 0;
+    } catch (const data::DataError &error) {
+        printLine(err, error.message());
+        return 1;
+    }
+}
+
+int importData(const AppPaths &paths, const QString &file, bool merge, std::FILE *out, std::FILE *err)
+{
+    try {
+        const data::ImportSummary summary =
+                data::importData(paths, file, merge ? data::ImportMode::merge : data::ImportMode::intoEmptyFolder);
+        printLine(out,
+                QStringLiteral("Imported %1 preferences, %2 records into existing lists, %3 journal rows and %4 "
+                               "recordings from %5.")
+                        .arg(summary.preferencesAdded)
+                        .arg(summary.recordsAdded)
+                        .arg(summary.journalRowsAdded)
+                        .arg(summary.audioFilesAdded)
+                        .arg(file));
+        return 0;
+    } catch (const data::DataError &error) {
+        printLine(err, error.message());
+        if (error.kind() == data::DataError::Kind::folderHoldsData)
+            printLine(err, QStringLiteral("Run the import again with --merge to add what is missing."));
+        return 1;
+    }
 }
 
 } // namespace vovedi::cli

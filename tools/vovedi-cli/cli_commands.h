@@ -2,11 +2,14 @@
 
 // The commands of vovedi-cli, apart from argument parsing.
 
+#include <QString>
+
 #include <cstdio>
 
 namespace vovedi {
 class AppServices;
 class PreferenceStore;
+struct AppPaths;
 } // namespace vovedi
 
 namespace vovedi::cli {
@@ -26,5 +29,18 @@ void reportDamageNotices(PreferenceStore &store, std::FILE *err);
 // Stores the remote chat model's key, read from the first line of `in` (never from the command
 // line, where other users could see it), in the secure store; an empty line removes the key.
 int setApiKey(AppServices &services, std::FILE *in);
+
+struct ExportRequest {
+    QString file;
+    bool withAudio = false;
+    QString csvFolder; // empty: no tables for a spreadsheet
+};
+
+// Writes every store of the data folder to the request's file (and the tables to its folder);
+// prints what was written to `out`, or why nothing was to `err`. Exit code 0 or 1.
+int exportData(const AppPaths &paths, const ExportRequest &request, std::FILE *out, std::FILE *err);
+
+// Imports the export in `file`; into a folder that holds data only when merging.
+int importData(const AppPaths &paths, const QString &file, bool merge, std::FILE *out, std::FILE *err);
 
 } // namespace vovedi::cli

@@ -7,6 +7,15 @@
 //       Every preference key and its value as one JSON object.
 //   vovedi-cli api-key set [--data-dir DIR]
 //       Reads the remote chat model's key from standard input into the secure store.
+//   vovedi-cli export FILE [--data-dir DIR] [--with-audio] [--csv FOLDER]
+//       Every store but the secrets as one JSON document in FILE (with --with-audio a zip that
+//       also holds the voice memos' recordings); --csv also writes journal, mood and health
+//       tables for a spreadsheet into FOLDER.
+//   vovedi-cli import FILE [--data-dir DIR] [--merge]
+//       Restores an export into an empty data folder; with --merge adds to one that holds data
+//       what it does not have, overwriting nothing. All or nothing.
+//
+// Exit codes: 0 done, 1 refused or failed (the reason on standard error), 2 wrong usage.
 
 #include "app/app_services.h"
 #include "app/startup.h"
@@ -31,7 +40,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
             QStringLiteral("Vovedi from the terminal: chat with the companion, dump "
-                           "the stored preferences, set the remote chat model's key."));
+                           "the stored preferences, set the remote chat model's key, "
+                           "export and import every store."));
     parser.addHelpOption();
     parser.addVersionOption();
     vovedi::AppPaths::addCommandLineOption(parser);
@@ -39,9 +49,16 @@ int main(int argc, char *argv[])
             QStringLiteral("json"), QStringLiteral("chat: print each reply as a JSON line."));
     const QCommandLineOption verbose(
             QStringLiteral("verbose"), QStringLiteral("Print the services' log lines."));
-    parser.addOptions({json, verbose});
-    parser.addPositionalArgument(
-            QStringLiteral("command"), QStringLiteral("chat | prefs dump | api-key set"));
+    const QCommandLineOption withAudio(QStringLiteral("with-audio"),
+            QStringLiteral("export: write a zip that also holds the voice memos' recordings."));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+            QStringLiteral("export: also write journal, mood and health tables (CSV) into FOLDER."),
+            QStringLiteral("FOLDER"));
+    const QCommandLineOption merge(QStringLiteral("merge"),
+            QStringLiteral("import: add to a data folder that holds data what it lacks, overwriting nothing."));
+    parser.addOptions({json, verbose, withAudio, csv, merge});
+    parser.addPositionalArgument(QStringLiteral("command"),
+            QStringLiteral("chat | prefs dump | api-key set | export FILE | import FILE"));
     parser.process(app);
 
     // Quiet by default; --verbose shows every line, the user's own words included.
@@ -50,9 +67,24 @@ int main(int argc, char *argv[])
                     : QStringLiteral("vovedi.*.debug=false\nvovedi.*.info=false"));
 
     const QStringList command = parser.positionalArguments();
+    const bool exporting = command.size() == 2 && command[0] == QLatin1String("export");
+    const bool importing = command.size() == 2 && command[0] == QLatin1String("import");
+    const bool misplacedOption = (!exporting && (parser.isSet(withAudio) || parser.isSet(csv)))
+            || (!importing && parser.isSet(merge));
+    if ((exporting || importing) && !misplacedOption) {
+        const vovedi::AppPaths paths = vovedi::AppPaths::fromCommandLine(parser);
+        // The window may be writing what an export reads, and an import swaps the files.
+        const auto dataFolderLock = vovedi::claimDataFolder(paths);
+        if (!dataFolderLock)
+            return 1;
+        if (exporting)
+            return vovedi::cli::exportData(
+                    paths, {command[1], parser.isSet(withAudio), parser.value(csv)}, stdout, stderr);
+        return vovedi::cli::importData(paths, command[1], parser.isSet(merge), stdout, stderr);
+    }
     const QStringList commands[] = {{QStringLiteral("chat")}, {QStringLiteral("prefs"), QStringLiteral("dump")},
             {QStringLiteral("api-key"), QStringLiteral("set")}};
-    if (std::find(std::begin(commands), std::end(commands), command) == std::end(commands)) {
+    if (misplacedOption || std::find(std::begin(commands), std::end(commands), command) == std::end(commands)) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return 2;
     }

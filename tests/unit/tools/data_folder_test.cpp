@@ -94,8 +94,11 @@ TEST(DataFolder, EveryCommandOnAHeldFolderStopsWithOneLineAndWritesNothing)
                                     .arg(::getpid())
                                     .toUtf8();
 
+    vovedi::test::TempData elsewhere;
+    const QString file = elsewhere.file(QStringLiteral("export.json"));
     const QStringList commands[] = {{QStringLiteral("chat")}, {QStringLiteral("prefs"), QStringLiteral("dump")},
-            {QStringLiteral("api-key"), QStringLiteral("set")}};
+            {QStringLiteral("api-key"), QStringLiteral("set")}, {QStringLiteral("export"), file},
+            {QStringLiteral("import"), file}};
     for (const QStringList &command : commands) {
         SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
         const Finished run = runCli(command + dataDir(data), "hello\n");
@@ -103,6 +106,7 @@ TEST(DataFolder, EveryCommandOnAHeldFolderStopsWithOneLineAndWritesNothing)
         EXPECT_EQ(run.err, line);
         EXPECT_EQ(run.out, QByteArray());
         EXPECT_EQ(modesBeneath(data.path()), before) << "nothing was written";
+        EXPECT_FALSE(QFile::exists(file));
     }
 }
 

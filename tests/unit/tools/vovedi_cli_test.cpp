@@ -163,3 +163,41 @@ TEST(VovediCli, UnknownCommandPrintsHelpAndFails)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.err.contains("chat | prefs dump"));
 }
+
+TEST(VovediCli, ExportAndImportMoveAFolderAndRefuseToMixWithoutMerge)
+{
+    vovedi::test::TempData from;
+    vovedi::test::TempData to;
+    {
+        vovedi::PreferenceStore store(from.paths().preferencesFile());
+        (void)store.setStringList(QStringLiteral("purchased_items"), {QStringLiteral("Calm theme")});
+    }
+    const QString file = from.file(QStringLiteral("out.json"));
+    const auto dir = [](const vovedi::test::TempData &data) {
+        return QStringList {QStringLiteral("--data-dir"), data.path()};
+    };
+
+    const CliRun exported = runCli(QStringList {QStringLiteral("export"), file, QStringLiteral("--csv"),
+                                           from.file(QStringLiteral("tables"))}
+            + dir(from));
+    EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(QFile::exists(from.file(QStringLiteral("tables/mood.csv"))));
+    const CliRun imported = runCli(QStringList {QStringLiteral("import"), file} + dir(to));
+    EXPECT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    EXPECT_EQ(vovedi::PreferenceStore(to.paths().preferencesFile()).getStringList(QStringLiteral("purchased_items")),
+            QStringList {QStringLiteral("Calm theme")});
+
+    const CliRun again = runCli(QStringList {QStringLiteral("import"), file} + dir(to));
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains("already holds data")) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains("--merge"));
+    EXPECT_EQ(runCli(QStringList {QStringLiteral("import"), file, QStringLiteral("--merge")} + dir(to)).exitCode, 0);
+
+    // Wrong usage: a missing file, an option of the other command.
+    for (const QStringList &usage : {QStringList {QStringLiteral("export")},
+                 QStringList {QStringLiteral("export"), file, QStringLiteral("--merge")},
+                 QStringList {QStringLiteral("import"), file, QStringLiteral("--with-audio")}}) {
+        SCOPED_TRACE(usage.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runCli(usage + dir(to)).exitCode, 2);
+    }
+}
