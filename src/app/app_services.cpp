@@ -10,6 +10,7 @@
 #include "platform/pocketsphinx_recognizer.h"
 #include "services/activity/activity_service.h"
 #include "services/chat/ai_service.h"
+#include "services/data/export_service.h"
 #include "services/access/auth_service.h"
 #include "services/backup/backup_service.h"
 #include "services/call/call_service.h"
@@ -165,6 +166,8 @@ void AppServices::registerServices()
     m_registry.add<SafetyPlanService>([this] { return std::make_unique<SafetyPlanService>(*m_store); });
     // The snapshots of the data folder, taken daily and listed (and restored) in Settings.
     m_registry.add<BackupService>([this] { return std::make_unique<BackupService>(m_paths, *m_clock); });
+    // The export of every store, from Settings.
+    m_registry.add<ExportService>([this] { return std::make_unique<ExportService>(m_paths, *m_store); });
 }
 
 QCoro::Task<void> AppServices::initialize()

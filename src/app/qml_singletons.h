@@ -15,6 +15,7 @@
 #include "services/chat/ai_service.h"
 #include "services/care/safety_plan_service.h"
 #include "services/chat/pi_service.h"
+#include "services/data/export_service.h"
 #include "services/companion/learning_ai_service.h"
 #include "services/companion/local_ai_service.h"
 #include "services/health/health_service.h"
@@ -79,6 +80,7 @@ VOVEDI_QML_SERVICE(CallService)
 VOVEDI_QML_SERVICE(OutsideServicesSettings)
 VOVEDI_QML_SERVICE(SafetyPlanService)
 VOVEDI_QML_SERVICE(BackupService)
+VOVEDI_QML_SERVICE(ExportService)
 
 // Beside the registry: the offline reply engine, the clock the screens' states run on, what
 // the biometric check shows while it waits, and where the window opens.

@@ -3,6 +3,7 @@
 #include "app/app_services.h"
 #include "core/preference_store.h"
 #include "platform/secure_store.h"
+#include "services/backup/backup_restore.h"
 #include "services/chat/ai_service.h"
 #include "services/data/data_export.h"
 #include "services/data/data_import.h"
@@ -75,6 +76,12 @@ int chat(AppServices &services, std::FILE *in, std::FILE *out, bool jsonLines)
     }
     services.store().flush(); // the last saves reach the file before the process ends
     return status;
+}
+
+void finishPendingRestore(const AppPaths &paths, std::FILE *err)
+{
+    if (const auto restored = backup::applyPendingRestore(paths, RealClock().now()))
+        std::fprintf(err, "%s\n", qPrintable(restored->notice()));
 }
 
 void reportDamageNotices(PreferenceStore &store, std::FILE *err)

@@ -22,6 +22,10 @@ int chat(AppServices &services, std::FILE *in, std::FILE *out, bool jsonLines);
 // always with a decimal point), texts and lists of texts; a value JSON cannot hold (NaN) is null.
 int dumpPreferences(const PreferenceStore &store, std::FILE *out);
 
+// Carries out a restore of a backup that the window asked for and did not start again to do,
+// before any store is opened, and says how it went on `err`.
+void finishPendingRestore(const AppPaths &paths, std::FILE *err);
+
 // Prints each of the store's damage notices to `err` once: those waiting now, and those found
 // later while the command runs.
 void reportDamageNotices(PreferenceStore &store, std::FILE *err);

@@ -77,6 +77,7 @@ int main(int argc, char *argv[])
         const auto dataFolderLock = vovedi::claimDataFolder(paths);
         if (!dataFolderLock)
             return 1;
+        vovedi::cli::finishPendingRestore(paths, stderr);
         if (exporting)
             return vovedi::cli::exportData(
                     paths, {command[1], parser.isSet(withAudio), parser.value(csv)}, stdout, stderr);
@@ -94,6 +95,7 @@ int main(int argc, char *argv[])
     const auto dataFolderLock = vovedi::claimDataFolder(paths);
     if (!dataFolderLock)
         return 1;
+    vovedi::cli::finishPendingRestore(paths, stderr);
     vovedi::AppServices::Foundation foundation {paths};
     foundation.speakChatReplies = false; // a terminal shows replies, it never speaks them
     vovedi::AppServices services(std::move(foundation));

@@ -26,6 +26,7 @@ ScreenPage {
         auth: AuthService
         outsideServices: OutsideServicesSettings
         backups: BackupService
+        exporter: ExportService
         onPinDialogCloseRequested: pinDialog.close()
         onKeySaved: which => (which === "chat" ? chatKeyField : voiceKeyField).text = ""
     }
@@ -327,6 +328,7 @@ ScreenPage {
                 YourDataSection {
                     Layout.fillWidth: true
                     backups: BackupService
+                    exporter: ExportService
                     onRestoreRequested: (name, when) => restoreDialog.ask(name, when)
                 }
             }

@@ -1,17 +1,20 @@
 pragma ComponentBehavior: Bound
+import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vovedi
 
-// Settings' "Your data": the backups of the data folder (a snapshot now, the list, a restore
-// that restarts the application, asked for through restoreRequested). Drawn on the
-// settings' navy card.
+// Settings' "Your data": the export of every store into one file of the user's choice, and the
+// backups of the data folder (a snapshot now, the list, a restore that restarts the
+// application, asked for through restoreRequested). Drawn on the settings' navy card.
 ColumnLayout {
     id: root
 
     required property BackupService backups
+    required property ExportService exporter
 
     // The user chose to restore a backup; the screen asks before anything is done.
     signal restoreRequested(name: string, when: string)
@@ -30,6 +33,56 @@ ColumnLayout {
             font.pixelSize: 18
             Accessible.role: Accessible.Heading
         }
+    }
+
+    Label {
+        Layout.fillWidth: true
+        Layout.leftMargin: 8
+        Layout.rightMargin: 8
+        text: "Take everything you have written and recorded with you: one file you can keep or bring to another computer."
+        color: Theme.nightMuted
+        font: Theme.bodySmall
+        wrapMode: Text.Wrap
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.leftMargin: 8
+        Layout.rightMargin: 8
+        spacing: 12
+        Button {
+            objectName: "exportButton"
+            text: "Export…"
+            enabled: !root.exporter.busy
+            onClicked: exportDialog.open()
+        }
+        CheckBox {
+            id: withRecordings
+            objectName: "exportWithRecordings"
+            Layout.fillWidth: true
+            text: "Include voice recordings"
+            Material.foreground: "white"
+        }
+        BusyIndicator {
+            objectName: "exportBusy"
+            visible: root.exporter.busy
+            running: visible
+            implicitWidth: 32
+            implicitHeight: 32
+            Accessible.name: "Exporting"
+        }
+    }
+
+    FileDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        title: "Export your data"
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: withRecordings.checked ? "zip" : "json"
+        nameFilters: withRecordings.checked ? ["Vovedi export with recordings (*.zip)"]
+                                            : ["Vovedi export (*.json)"]
+        currentFolder: StandardPaths.writableLocation(StandardPaths.DocumentsLocation)
+        onAccepted: root.exporter.exportTo(exportDialog.selectedFile, withRecordings.checked)
     }
 
     Label {

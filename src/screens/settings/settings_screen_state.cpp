@@ -47,6 +47,23 @@ void SettingsScreenState::setBackups(BackupService *backups)
     Q_EMIT servicesChanged();
 }
 
+void SettingsScreenState::setExporter(ExportService *exporter)
+{
+    if (m_exporter == exporter)
+        return;
+    if (m_exporter)
+        disconnect(m_exporter, nullptr, this, nullptr);
+    bindService(m_exporter, exporter);
+    if (exporter) {
+        connect(exporter, &ExportService::exported, this, [this](const QString &file) {
+            showMessage(u"Your data was exported to "_s + file, MessageKind::Success);
+        });
+        connect(exporter, &ExportService::exportFailed, this,
+                [this](const QString &error) { showMessage(u"Could not export: "_s + error, MessageKind::Error); });
+    }
+    Q_EMIT servicesChanged();
+}
+
 void SettingsScreenState::setDarkMode(bool dark)
 {
     if (m_isDarkMode == dark)

@@ -1,11 +1,12 @@
 #pragma once
 
 // The settings screen's state: the dark-mode switch, the PIN change dialog's checks, the
-// addresses and keys of the outside services, and how backups on request went.
+// addresses and keys of the outside services, and how backups and exports went.
 
 #include "screens/screen_state.h"
 #include "services/access/auth_service.h"
 #include "services/backup/backup_service.h"
+#include "services/data/export_service.h"
 #include "services/settings/outside_services_settings.h"
 #include "theme/theme_provider.h"
 
@@ -23,6 +24,7 @@ class SettingsScreenState : public vovedi::ScreenState {
     Q_PROPERTY(vovedi::OutsideServicesSettings *outsideServices READ outsideServices WRITE setOutsideServices
                     NOTIFY servicesChanged)
     Q_PROPERTY(vovedi::BackupService *backups READ backups WRITE setBackups NOTIFY servicesChanged)
+    Q_PROPERTY(vovedi::ExportService *exporter READ exporter WRITE setExporter NOTIFY servicesChanged)
     // Read from the theme once, when the screen starts, and after each toggle.
     Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY darkModeChanged)
     // A PIN change is being checked or stored: the dialog waits.
@@ -41,6 +43,9 @@ public:
     [[nodiscard]] BackupService *backups() const { return m_backups; }
     // Tells how each snapshot taken on request and each restore asked for went.
     void setBackups(BackupService *backups);
+    [[nodiscard]] ExportService *exporter() const { return m_exporter; }
+    // Tells how each export went.
+    void setExporter(ExportService *exporter);
     [[nodiscard]] bool isDarkMode() const { return m_isDarkMode; }
     [[nodiscard]] bool changingPin() const { return m_changingPin; }
 
@@ -79,6 +84,7 @@ private:
     QPointer<AuthService> m_auth;
     QPointer<OutsideServicesSettings> m_outside;
     QPointer<BackupService> m_backups;
+    QPointer<ExportService> m_exporter;
     bool m_isDarkMode = false;
     bool m_changingPin = false;
 };

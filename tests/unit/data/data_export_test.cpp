@@ -19,6 +19,7 @@
 #include "services/data/data_files.h"
 #include "services/data/data_import.h"
 #include "services/data/data_stores.h"
+#include "services/data/export_service.h"
 #include "services/health/health_service.h"
 #include "services/journal/database_service.h"
 #include "services/meditation/meditation_service.h"
@@ -467,4 +468,30 @@ TEST_F(DataExport, CsvTablesQuoteAsSpreadsheetsExpect)
     EXPECT_EQ(sleep,
             QByteArray("id,bedTime,wakeTime,quality,notes\r\ns1,2024-03-02 23:15:00,2024-03-03 "
                        "07:15:00,8,\r\n"));
+}
+
+// The window's export: the store's latest write is in the file, and only a local file is written.
+TEST(ExportServiceTest, ExportsTheLatestWritesToALocalFile)
+{
+    TempData data;
+    const AppPaths paths = data.paths();
+    PreferenceStore store(paths.preferencesFile());
+    ExportService service(paths, store);
+    QSignalSpy exported(&service, &ExportService::exported);
+    QSignalSpy failed(&service, &ExportService::exportFailed);
+
+    service.exportTo(QUrl(u"https://example.com/export.json"_s), false);
+    EXPECT_EQ(failed.size(), 1);
+
+    (void)store.setString(u"theme"_s, u"dark"_s);
+    const QString file = data.file(u"out.json"_s);
+    service.exportTo(QUrl::fromLocalFile(file), false);
+    EXPECT_TRUE(service.busy());
+    ASSERT_TRUE(exported.wait(10'000));
+    EXPECT_FALSE(service.busy());
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray document = written.readAll();
+    EXPECT_TRUE(document.contains("\"vovedi-export\"")) << document.left(200).toStdString();
+    EXPECT_TRUE(document.contains("\"dark\"")) << "the last write was not flushed before the export";
 }
