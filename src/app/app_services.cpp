@@ -81,6 +81,8 @@ AppServices::AppServices(Foundation foundation)
                         + m_paths.dataDir;
     m_store = std::make_unique<PreferenceStore>(m_paths.preferencesFile());
     m_database = std::make_unique<DatabaseFile>(m_paths.databaseFile());
+    // The journal's damage reaches the user through the same notices as the preferences'.
+    m_database->setNoticeHandler([store = m_store.get()](const QString &notice) { store->addNotice(notice); });
     registerServices();
 }
 

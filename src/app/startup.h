@@ -20,7 +20,7 @@ namespace vovedi {
 // are the user's alone; the data folder is created and locked for this process; what it
 // already holds is made private. Returns the lock, to be kept for the life of the process, or
 // nullptr after one line to `err` that says why the process must stop (another one holds the
-// folder, or it cannot be made or locked), having written nothing.
+// folder, or it cannot be made, written to or locked), having written nothing.
 [[nodiscard]] std::unique_ptr<DataDirLock> claimDataFolder(const AppPaths &paths, std::FILE *err = stderr);
 
 using StartupStep = std::function<QCoro::Task<void>()>;

@@ -18,7 +18,11 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <deque>
 #include <mutex>
@@ -541,6 +545,19 @@ std::vector<QuarantineRow> readQuarantine(sqlite::Connection &db, bool &incomple
     return rows;
 }
 
+// Why an existing file cannot be read and written by this process, or nothing.
+QString cannotUse(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    if (errno != EACCES && errno != EPERM)
+        return {}; // absent, or a problem that opening will report
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 } // namespace
 
 struct PreferenceStore::Impl {
@@ -639,6 +656,13 @@ void PreferenceStore::Impl::openFile(QStringList &noticePaths)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     try {
+        if (const QString why = cannotUse(filePath); !why.isEmpty()) {
+            // Another user's file, say: kept aside as it is, so that a new one saves the changes.
+            Salvage nothing;
+            nothing.incomplete = true;
+            startNewFile(nothing, why, noticePaths);
+            return;
+        }
         db = std::make_unique<sqlite::Connection>(filePath);
         configure();
         const QString problem = quickCheck();
@@ -1385,7 +1409,11 @@ QStringList PreferenceStore::takeDamageNotices()
 
 void PreferenceStore::addDamageNotice(const QString &path)
 {
-    const QString notice = QStringLiteral("Some saved data could not be read and was kept aside in %1").arg(path);
+    addNotice(QStringLiteral("Some saved data could not be read and was kept aside in %1").arg(path));
+}
+
+void PreferenceStore::addNotice(const QString &notice)
+{
     if (m_impl->noticesGiven.contains(notice))
         return;
     m_impl->noticesGiven.insert(notice);

@@ -123,6 +123,9 @@ public:
     // What the user should be told, once each: "Some saved data could not be read and was kept
     // aside in <path>". Returns the notices not taken yet and forgets them.
     [[nodiscard]] QStringList takeDamageNotices();
+    // Adds a notice of another store (the journal's file moved aside, say) to the same
+    // queue, so that the user hears of all damage in one place, each sentence once.
+    void addNotice(const QString &notice);
 
     struct Impl;
 

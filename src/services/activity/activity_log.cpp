@@ -38,11 +38,14 @@ ActivityLog::ActivityLog(PreferenceStore &store) : m_store(store)
         }
         segments.emplace(index, store.getStringList(key).value_or(QStringList()));
     }
-    for (auto &[index, texts] : segments)
+    for (auto &[index, texts] : segments) {
         m_stored.push_back(texts);
+        m_storedIndices.push_back(index);
+    }
     if (!segments.empty()) {
         m_currentIndex = segments.rbegin()->first;
         m_current = segments.rbegin()->second;
+        m_currentLoaded = m_current.size();
     }
 }
 
@@ -59,7 +62,9 @@ QString ActivityLog::segmentKey(int index)
 ActivityLog::Summary ActivityLog::summarize(const QList<QStringList> &segments, qsizetype newestCount)
 {
     Summary summary;
-    for (const QStringList &texts : segments) {
+    for (qsizetype position = 0; position < segments.size(); ++position) {
+        const QStringList &texts = segments.at(position);
+        QStringList readable;
         for (const QString &text : texts) {
             try {
                 const auto map = nlohmann::ordered_json::parse(text.toStdString());
@@ -73,10 +78,13 @@ ActivityLog::Summary ActivityLog::summarize(const QList<QStringList> &segments, 
                     throw std::invalid_argument("activity with a malformed timestamp");
                 ++summary.counts[QString::fromStdString(type->get<std::string>())];
                 summary.activeDays.insert(day);
+                readable.push_back(text);
             } catch (const std::exception &) {
                 ++summary.unreadable;
             }
         }
+        if (readable.size() != texts.size())
+            summary.readableOfDamaged.push_back({position, std::move(readable)});
     }
     // The newest whole records, walking back from the end of the newest segment.
     for (auto segment = segments.crbegin(); segment != segments.crend(); ++segment) {
@@ -91,6 +99,24 @@ ActivityLog::Summary ActivityLog::summarize(const QList<QStringList> &segments, 
         }
     }
     return summary;
+}
+
+void ActivityLog::setAsideUnreadable(const QList<std::pair<qsizetype, QStringList>> &readableOfDamaged)
+{
+    for (const auto &[position, readable] : readableOfDamaged) {
+        const int index = m_storedIndices.value(position, -1);
+        if (index < 0)
+            continue;
+        const QString key = segmentKey(index);
+        m_store.quarantine(key, QStringLiteral("activities that could not be read"));
+        QStringList texts = readable;
+        if (index == m_currentIndex) {
+            texts += m_current.mid(m_currentLoaded);
+            m_currentLoaded = readable.size();
+            m_current = texts;
+        }
+        (void)m_saves.track(m_store.setStringList(key, texts), lcActivity, QStringLiteral("Error saving activity log: "));
+    }
 }
 
 void ActivityLog::append(const AppActivity &activity)

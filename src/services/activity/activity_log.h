@@ -32,7 +32,10 @@ public:
         QHash<QString, qint64> counts; // per type, exact text
         QSet<QDate> activeDays; // local calendar days with at least one activity
         QList<AppActivity> newest; // newest first
-        qint64 unreadable = 0; // records that could not be read (left in place, not counted)
+        qint64 unreadable = 0; // records that could not be read (not counted)
+        // Each segment that held such records (its place in the list given to summarize()),
+        // with the records that could be read, for setAsideUnreadable().
+        QList<std::pair<qsizetype, QStringList>> readableOfDamaged;
     };
 
     // Finds the stored segments. A segment key that does not hold a list is set aside in the
@@ -45,6 +48,11 @@ public:
     // Reads the segments; safe on any thread. Keeps the newest `newestCount` records whole.
     [[nodiscard]] static Summary summarize(const QList<QStringList> &segments, qsizetype newestCount);
 
+    // Keeps each damaged segment whole in the store's quarantine (the user is told), then
+    // writes it again with only the records that could be read, so that they are read, and
+    // the damage told, once. Records appended since the start stay.
+    void setAsideUnreadable(const QList<std::pair<qsizetype, QStringList>> &readableOfDamaged);
+
     // Adds the record at the end of the newest segment and starts its write.
     void append(const AppActivity &activity);
     // Resumes once every write started so far has ended; false when one failed.
@@ -55,6 +63,8 @@ public:
 private:
     PreferenceStore &m_store;
     QList<QStringList> m_stored;
+    QList<int> m_storedIndices; // the key index of each stored segment, in step with m_stored
+    qsizetype m_currentLoaded = 0; // how many records the newest segment held on opening
     int m_currentIndex = -1; // -1 while no segment exists
     QStringList m_current; // the texts of the newest segment
     SaveTracker m_saves;

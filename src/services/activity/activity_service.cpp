@@ -81,10 +81,12 @@ QCoro::Task<void> ActivityService::whenLogLoaded()
 
 void ActivityService::_mergeLog(ActivityLog::Summary summary)
 {
-    if (summary.unreadable > 0)
+    if (summary.unreadable > 0) {
         qCWarning(lcActivity).noquote() << QStringLiteral("Error loading activity log: ")
                         + QString::number(summary.unreadable)
-                        + QStringLiteral(" entries could not be read and were left as they are");
+                        + QStringLiteral(" entries could not be read and were kept aside");
+        m_log.setAsideUnreadable(summary.readableOfDamaged);
+    }
     // What was recorded while the log was read is newer than all of it, and not in it.
     for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
         summary.counts[it.key()] += it.value();

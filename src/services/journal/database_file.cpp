@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStringList>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,6 +181,15 @@ void DatabaseFile::workerLoop()
         }
         try {
             work.run();
+        } catch (const sqlite::Error &error) {
+            work.ticket->error = std::current_exception();
+            // Damage met after a good open: nothing more is written into that file.
+            if (error.isDamage() && m_db) {
+                try {
+                    moveDamagedFileAside(QString::fromUtf8(error.what()));
+                } catch (...) {
+                }
+            }
         } catch (...) {
             work.ticket->error = std::current_exception();
         }
@@ -221,57 +233,84 @@ void DatabaseFile::openNow()
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     for (int attempt = 0;; ++attempt) {
+        if (attempt == 0) {
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+            } else if (errno == EACCES || errno == EPERM) {
+                // Another user's file, say: kept aside as it is, so that a new one saves the entries.
+                moveDamagedFileAside(QString::fromLocal8Bit(std::strerror(errno)));
+                continue;
+            }
+        }
         createPrivately(m_path);
         try {
-            auto db = std::make_unique<sqlite::Connection>(m_path);
-            // Nothing is written before the version has been read and accepted.
-            const int version = userVersion(*db);
-            if (version > kSchemaVersion) {
-                const QString why
-                        = QStringLiteral("The journal database %1 has schema version %2, newer than "
-                                         "this version of Vovedi understands (%3); it was left "
-                                         "untouched")
-                                  .arg(m_path)
-                                  .arg(version)
-                                  .arg(kSchemaVersion);
+            m_db = std::make_unique<sqlite::Connection>(m_path);
+            sqlite::Connection &db = *m_db;
+            // Nothing is written before the version has been read and accepted and the pages
+            // have passed the check.
+            const int version = userVersion(db);
+            const auto refuse = [this](const QString &why) {
                 qCWarning(lcJournal).noquote() << why;
+                m_db.reset();
+                notice(QStringLiteral("The journal could not be opened and was left as it is in %1: %2")
+                                .arg(m_path, why));
                 throw UnsupportedDatabaseError(why.toStdString());
+            };
+            if (version > kSchemaVersion)
+                refuse(QStringLiteral("The journal database %1 has schema version %2, newer than "
+                                      "this version of Vovedi understands (%3); it was left "
+                                      "untouched")
+                                .arg(m_path)
+                                .arg(version)
+                                .arg(kSchemaVersion));
+            if (version == 0 && objectCount(db) > 0)
+                refuse(QStringLiteral("The journal database %1 holds tables but no schema version; "
+                                      "it was left untouched")
+                                .arg(m_path));
+            if (version > 0) {
+                sqlite::Statement check(db, "PRAGMA quick_check(5)");
+                QStringList problems;
+                while (check.step())
+                    problems.push_back(check.columnText(0));
+                if (problems != QStringList {QStringLiteral("ok")})
+                    throw sqlite::Error(SQLITE_CORRUPT, problems.join(QStringLiteral("; ")).toStdString());
             }
-            if (version == 0 && objectCount(*db) > 0) {
-                const QString why
-                        = QStringLiteral("The journal database %1 holds tables but no schema version; "
-                                         "it was left untouched")
-                                  .arg(m_path);
-                qCWarning(lcJournal).noquote() << why;
-                throw UnsupportedDatabaseError(why.toStdString());
-            }
-            db->execute("PRAGMA journal_mode=WAL");
+            db.execute("PRAGMA journal_mode=WAL");
             // A saved entry has been reported to the user: keep it through a power cut too.
-            db->execute("PRAGMA synchronous=FULL");
-            if (version == 0 || !hasSearch(*db)) {
-                sqlite::Transaction transaction(*db);
+            db.execute("PRAGMA synchronous=FULL");
+            if (version == 0 || !hasSearch(db)) {
+                sqlite::Transaction transaction(db);
                 if (version == 0) {
                     for (const std::string_view table : kTables)
-                        db->execute(table);
-                    db->execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+                        db.execute(table);
+                    db.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
                 }
-                createSearch(*db);
+                createSearch(db);
                 transaction.commit();
             }
             // An older file may have been made readable by others.
             ::chmod(QFile::encodeName(m_path).constData(), 0600);
-            m_db = std::move(db);
             return;
         } catch (const sqlite::Error &error) {
-            if (!error.isDamage() || attempt > 0)
+            if (!error.isDamage() || attempt > 0) {
+                m_db.reset();
                 throw;
+            }
             moveDamagedFileAside(QString::fromUtf8(error.what()));
+        } catch (...) {
+            m_db.reset();
+            throw;
         }
     }
 }
 
 void DatabaseFile::moveDamagedFileAside(const QString &why)
 {
+    // Closed without a checkpoint, so the damaged file and its log move aside as they are.
+    if (m_db)
+        sqlite3_db_config(m_db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    m_db.reset();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFile::exists(aside); ++n)
@@ -289,6 +328,19 @@ void DatabaseFile::moveDamagedFileAside(const QString &why)
             "The journal database %1 is damaged (%2); it was moved to "
             "%3 and a new one made")
                                               .arg(m_path, why, aside);
+    notice(QStringLiteral("Some saved data could not be read and was kept aside in %1").arg(aside));
+}
+
+void DatabaseFile::notice(const QString &text)
+{
+    // On the submitting thread, where the handler lives.
+    QMetaObject::invokeMethod(
+            &m_context,
+            [this, text] {
+                if (m_noticeHandler)
+                    m_noticeHandler(text);
+            },
+            Qt::QueuedConnection);
 }
 
 } // namespace vovedi

@@ -6,8 +6,10 @@
 //
 // The file is opened by the first job (or by open()); an open that failed is tried again by
 // the next job. Opening never overwrites or deletes what the user wrote: a file that is not
-// a database is moved aside whole and a new one made; a file of a newer schema version, or
-// with tables but no version, is refused and left as it is.
+// a database, or whose pages fail the check on opening, or that a later job finds damaged, is
+// moved aside whole (unchanged: it is closed without a checkpoint) and a new one made; a file
+// of a newer schema version, or with tables but no version, is refused and left as it is.
+// Either way the user is told in words, through the notice handler.
 
 #include "core/sqlite.h"
 
@@ -91,6 +93,10 @@ public:
 
     [[nodiscard]] const QString &path() const { return m_path; }
 
+    // Called on the submitting thread with a sentence for the user each time the file was
+    // moved aside or refused (the same sentence may come again; the receiver tells it once).
+    void setNoticeHandler(std::function<void(const QString &)> handler) { m_noticeHandler = std::move(handler); }
+
     // Opens the file now if it is not open (creating the schema when the file is new).
     DatabaseJob<bool> open();
 
@@ -111,13 +117,17 @@ private:
     // On the database's thread: the open connection, opening it when needed.
     sqlite::Connection &connection();
     void openNow();
+    // Closes the connection (when open) without writing to the file, moves the file aside and
+    // tells the user where it went.
     void moveDamagedFileAside(const QString &why);
+    void notice(const QString &text);
     void workerLoop();
     void deliverCompletions();
 
     QString m_path;
     std::unique_ptr<sqlite::Connection> m_db; // only touched on the database's thread
     QObject m_context; // on the submitting thread: completions are delivered through it
+    std::function<void(const QString &)> m_noticeHandler; // called on the submitting thread
 
     struct Work {
         std::shared_ptr<detail::DatabaseTicket> ticket;

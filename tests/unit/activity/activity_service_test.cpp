@@ -284,13 +284,17 @@ TEST_F(ActivityFixture, UnreadableRecordsAreSkippedAndKeptUnreadableSegmentsSetA
     EXPECT_EQ(service().countOf(QStringLiteral("mood")), 2);
     EXPECT_EQ(service().activities().size(), 2);
     EXPECT_TRUE(log.contains(QStringLiteral("Error loading activity log: 2 entries could not be read"))) << log.dump();
-    EXPECT_EQ(m_store->quarantinedCount(), quarantinedBefore + 1);
+    // Both damaged segments are kept whole in the quarantine; the readable records stay in
+    // the log, so that the next start reads (and tells) nothing unreadable again.
+    EXPECT_EQ(m_store->quarantinedCount(), quarantinedBefore + 2);
     EXPECT_FALSE(m_store->contains(ActivityLog::segmentKey(1)));
-
-    // The unreadable texts stay where they are when the log grows.
     service().recordVoiceMemo(QStringLiteral("memo"));
     ASSERT_TRUE(run(service().settled()));
     const QStringList stored = m_store->getStringList(ActivityLog::segmentKey(0)).value_or(QStringList());
-    ASSERT_EQ(stored.size(), 5);
-    EXPECT_EQ(stored.first(4), (QStringList {good, QStringLiteral("{not json"), bad, good}));
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored.first(2), (QStringList {good, good}));
+    log.clear();
+    reopenLoaded();
+    EXPECT_FALSE(log.contains(QStringLiteral("could not be read"))) << log.dump();
+    EXPECT_EQ(service().countOf(QStringLiteral("mood")), 2);
 }
