@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSignalSpy>
 #include <QRect>
 
 #include <gtest/gtest.h>
