@@ -6,8 +6,8 @@
 //
 // Loading stops at the first text that cannot be read (bad JSON, a field of the wrong type, a
 // key holding something that is not a list): it logs the service's line, keeps the records
-// before it or nothing, as the caller chose, and sets the stored value aside in the store's
-// quarantine at once, so the next save cannot destroy it.
+// before it or nothing, as the caller chose, sets the stored value aside in the store's
+// quarantine at once, so the next save cannot destroy it, and stores what it kept.
 //
 // Each record's text is made once, when the record enters the list, and saving hands the
 // texts to the store, which writes only the rows that changed: adding a record writes one
@@ -76,6 +76,9 @@ public:
             if (m_settings.keep == KeepOnFailure::nothing)
                 clear();
             store.quarantine(m_settings.key, reason);
+            // What was kept replaces the stored value once the quarantine holds it, so that the
+            // next start reads a whole list instead of setting the same value aside again.
+            (void)store.setStringList(m_settings.key, m_texts);
             return false;
         }
     }

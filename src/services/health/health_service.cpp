@@ -92,8 +92,10 @@ void HealthService::_loadData()
 void HealthService::quarantineUnread(const char *key)
 {
     const QString name = QString::fromLatin1(key);
-    if (m_store.contains(name))
-        m_store.quarantine(name, QStringLiteral("not read: an earlier health list could not be read"));
+    if (!m_store.contains(name))
+        return;
+    m_store.quarantine(name, QStringLiteral("not read: an earlier health list could not be read"));
+    (void)m_store.setStringList(name, {}); // as the list stands in memory, once set aside
 }
 
 void HealthService::_saveData()

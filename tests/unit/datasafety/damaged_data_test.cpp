@@ -231,7 +231,6 @@ struct DamageCase {
     Outcome outcome;
     QStringList mayLose; // seeded records that go with the damaged store
     bool needsOtherUser = false;
-    const char *openFault = nullptr; // a fault this row finds that is not fixed yet
 };
 
 const QStringList kPreferenceSeeds = {QStringLiteral("mood"), QStringLiteral("chat"), QStringLiteral("memo")};
@@ -286,14 +285,10 @@ const std::vector<DamageCase> &damageCases()
                     Outcome::quarantined, {QStringLiteral("chat")}},
             {"VoiceMemosWrongTypes", "voice memos", Target::preferenceValue, "voice_memos",
                     listItems({QStringLiteral(R"(["a list, not a memo"])")}), Outcome::quarantined,
-                    {QStringLiteral("memo")}, false,
-                    "the unreadable list stays under its key until the next save: each start sets it aside "
-                    "and tells again"},
+                    {QStringLiteral("memo")}},
             {"WorkoutsWrongTypes", "workouts", Target::preferenceValue, "workouts",
                     listItems({QStringLiteral(R"({"id":1,"name":null,"duration":"long"})")}), Outcome::quarantined,
-                    {}, false,
-                    "the unreadable list stays under its key until the next save: each start sets it aside "
-                    "and tells again"},
+                    {}},
             {"RewardsWrongTypes", "rewards", Target::preferenceValue, "rewards",
                     listItems({QStringLiteral(R"({"id":"first_steps","points":"many","isUnlocked":"yes"})")}),
                     Outcome::quarantined, {}},
@@ -349,8 +344,6 @@ TEST_P(DamagedData, StartsTellsOnceAndKeepsTheUnreadableData)
 {
     const DamageCase &row = GetParam();
     const std::string where = std::string(row.store) + " / " + row.name + ": ";
-    if (row.openFault)
-        GTEST_SKIP() << where << "open fault: " << row.openFault;
     if (row.needsOtherUser && ::geteuid() != 0)
         GTEST_SKIP() << "a file of another user needs the tests to run as root";
     TempData data;
