@@ -27,9 +27,11 @@ ColumnLayout {
     signal accepted()
 
     onTextChanged: {
-        if (root.text !== input.getText(0, input.length)) {
+        // Kept first: clearing the field writes its (empty) text back here.
+        const wanted = root.text;
+        if (wanted !== input.getText(0, input.length)) {
             input.clear();
-            input.insert(0, root.text);
+            input.insert(0, wanted);
         }
     }
 

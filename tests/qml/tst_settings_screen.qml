@@ -11,7 +11,7 @@ TestCase {
     when: windowShown
     visible: true
     width: 480
-    height: 900
+    height: 2000
 
     Component {
         id: screenComponent
@@ -152,7 +152,6 @@ TestCase {
     }
 
     function test_speakRepliesSwitchAndVoiceAreKept() {
-        testCase.height = 1400; // the whole card in view
         const screen = openScreen();
         const speak = findChild(screen, "speakRepliesSwitch");
         verify(speak.checked);
@@ -165,7 +164,6 @@ TestCase {
         type(findChild(screen, "voiceIdField"), "a/b");
         compare(clickForMessage(findChild(screen, "voiceIdSave"))[0], "A voice id has only letters and digits");
         compare(OutsideServicesSettings.voiceId, "");
-        testCase.height = 900;
     }
 
     SignalSpy {
@@ -175,7 +173,6 @@ TestCase {
     }
 
     function test_backupNowThenRestoreAsksForARestart() {
-        testCase.height = 1800; // the whole card in view
         const screen = openScreen();
         verify(findChild(screen, "noBackupsLabel").visible);
 
@@ -197,6 +194,5 @@ TestCase {
         tryCompare(dialog, "opened", true);
         mouseClick(findChild(dialog, "restoreDialogConfirm"));
         tryCompare(restarts, "count", 1);
-        testCase.height = 900;
     }
 }

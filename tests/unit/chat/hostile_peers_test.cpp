@@ -191,8 +191,9 @@ TEST_F(PeerFixture, EachServiceCopesWithEachMisbehaviour)
 
         const Behaviour behaviour = c.script.behaviour;
         if (behaviour == Behaviour::hang || behaviour == Behaviour::trickle) {
-            // The limit covers the whole exchange, however the peer paces its bytes.
-            EXPECT_GE(outcome.elapsedMs, 400);
+            // The limit covers the whole exchange, however the peer paces its bytes. Qt's
+            // coarse timers may fire up to 5 % early.
+            EXPECT_GE(outcome.elapsedMs, 380);
             EXPECT_LT(outcome.elapsedMs, 1400);
         }
         if (behaviour == Behaviour::flood || behaviour == Behaviour::floodLength) {

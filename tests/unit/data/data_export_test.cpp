@@ -474,7 +474,9 @@ TEST_F(DataExport, CsvTablesQuoteAsSpreadsheetsExpect)
 // The window's export: the store's latest write is in the file, and only a local file is written.
 TEST(ExportServiceTest, ExportsTheLatestWritesToALocalFile)
 {
-    TempData data;
+    using namespace Qt::StringLiterals;
+    using vovedi::ExportService;
+    vovedi::test::TempData data;
     const AppPaths paths = data.paths();
     PreferenceStore store(paths.preferencesFile());
     ExportService service(paths, store);
