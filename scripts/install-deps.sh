@@ -21,7 +21,7 @@ TEST_PACKAGES=(
   pulseaudio pulseaudio-utils dbus dbus-user-session gnome-keyring python3-dbusmock
   desktop-file-utils appstream dpkg-dev
   espeak-ng flite sox ffmpeg
-  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool libglib2.0-bin
 )
 # Fuzzing only (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes, and the
 # symbolizer for readable stacks.

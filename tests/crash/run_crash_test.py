@@ -13,6 +13,7 @@ import argparse
 import os
 import random
 import shutil
+import select
 import signal
 import subprocess
 import sys
@@ -52,11 +53,14 @@ def main():
                 lines = []
                 os.set_blocking(writer.stdout.fileno(), False)
                 pending = b""
-                while time.monotonic() < deadline and writer.poll() is None:
-                    chunk = writer.stdout.read()
-                    if chunk:
-                        pending += chunk
-                    time.sleep(0.005)
+                # Reads as the writer prints, waking on its output or at the deadline.
+                while (remaining := deadline - time.monotonic()) > 0 and writer.poll() is None:
+                    if select.select([writer.stdout], [], [], remaining)[0]:
+                        chunk = writer.stdout.read()
+                        if chunk:
+                            pending += chunk
+                        elif chunk == b"":
+                            break  # the writer closed its output: it has ended
                 writer.send_signal(signal.SIGKILL)
                 writer.wait()
                 rest = writer.stdout.read()

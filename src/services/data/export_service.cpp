@@ -22,11 +22,11 @@ void ExportService::exportTo(const QUrl &file, bool withAudio)
 {
     if (m_busy)
         return;
-    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
-    if (path.isEmpty() || !QUrl::fromUserInput(path).isLocalFile()) {
+    if (!file.isLocalFile() || file.toLocalFile().isEmpty()) {
         Q_EMIT exportFailed(u"choose a file on this computer"_s);
         return;
     }
+    const QString path = file.toLocalFile();
     m_store.flush(); // the latest writes into the file the export reads
     m_busy = true;
     notifyListeners();
