@@ -1,6 +1,7 @@
 // Start-up probe: runs the real application and an empty Material ApplicationWindow, each in a
 // fresh process on the offscreen platform, and prints for both the milliseconds from process
-// start to the first frame and the peak resident memory. The application starts on a data
+// start to the first frame and to the first frame that shows the first screen (the unlock
+// screen), and the peak resident memory until then. The application starts on a data
 // folder that one earlier run has set up, as a returning user's does.
 //
 //   startup_probe [--runs N]
@@ -47,17 +48,40 @@ long peakResidentKiB()
     return usage.ru_maxrss;
 }
 
-// In the child: report the moment of the first frame of the first window, then quit.
-void reportFirstFrame(QQuickWindow *window)
+// In the child: report the moments of the first frame and of the first frame that shows the
+// access gate's screen (the same frame for a window without a gate) and the peak memory, then
+// quit. Both are watched on the render thread: the screen is looked for while the scene is
+// synchronised, when the UI thread waits, and the frame counts once it is swapped.
+void reportFirstFrames(QQuickWindow *window)
 {
+    struct Watch {
+        long long firstFrameAt = 0;
+        bool syncedScreen = false;
+        bool reported = false;
+    };
+    auto watch = std::make_shared<Watch>();
+    QObject *gateLoader = window->findChild<QObject *>(QStringLiteral("gateLoader"));
+    QObject::connect(
+            window, &QQuickWindow::afterSynchronizing, window,
+            [watch, gateLoader] {
+                if (!gateLoader || gateLoader->property("item").value<QObject *>())
+                    watch->syncedScreen = true;
+            },
+            Qt::DirectConnection);
     QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
-            [] {
-                std::printf("%lld %ld\n", static_cast<long long>(wallClockMicroseconds()), peakResidentKiB());
+            [watch] {
+                const long long now = wallClockMicroseconds();
+                if (watch->firstFrameAt == 0)
+                    watch->firstFrameAt = now;
+                if (!watch->syncedScreen || watch->reported)
+                    return;
+                watch->reported = true;
+                std::printf("%lld %lld %ld\n", watch->firstFrameAt, now, peakResidentKiB());
                 std::fflush(stdout);
-                QCoreApplication::exit(0);
+                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
             },
-            Qt::SingleShotConnection);
+            Qt::DirectConnection);
 }
 
 // In the child that prepares the data folder: the first run on a folder decides where its
@@ -75,36 +99,52 @@ void quitOnceTheFolderIsDecided(const QString &dataDir)
     poll->start(50);
 }
 
+// With VOVEDI_PROBE_PHASES set, the child also tells on stderr when each step of its start ended.
+void phase(const char *name)
+{
+    static const bool wanted = qEnvironmentVariableIsSet("VOVEDI_PROBE_PHASES");
+    if (wanted)
+        std::fprintf(stderr, "phase %s %lld\n", name, static_cast<long long>(wallClockMicroseconds()));
+}
+
 int runChild(int argc, char **argv, bool realApp, const QString &dataDir, bool prepare)
 {
+    phase("main");
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QGuiApplication app(argc, argv);
+    phase("application");
     std::unique_ptr<vovedi::VovediApp> vovedi;
-    QQmlApplicationEngine emptyEngine;
+    std::unique_ptr<QQmlApplicationEngine> emptyEngine; // only for the empty window
     QQuickWindow *window = nullptr;
     if (realApp) {
         vovedi = std::make_unique<vovedi::VovediApp>(
                 vovedi::AppServices::Foundation {vovedi::AppPaths::underDirectory(dataDir)});
+        phase("services built");
         QCoro::waitFor(vovedi->services().initialize());
+        phase("services initialized");
         if (!vovedi->show())
             return 1;
-        window = qobject_cast<QQuickWindow *>(vovedi->engine().rootObjects().first());
+        phase("window created");
+        window = vovedi->window();
     } else {
-        emptyEngine.loadData(
+        emptyEngine = std::make_unique<QQmlApplicationEngine>();
+        emptyEngine->loadData(
                 "import QtQuick.Controls\nApplicationWindow { width: 480; height: 860; visible: true }");
-        window = qobject_cast<QQuickWindow *>(emptyEngine.rootObjects().first());
+        window = qobject_cast<QQuickWindow *>(emptyEngine->rootObjects().first());
+        phase("window created");
     }
     if (!window)
         return 1;
     if (prepare)
         quitOnceTheFolderIsDecided(dataDir);
     else
-        reportFirstFrame(window);
+        reportFirstFrames(window);
     return QGuiApplication::exec();
 }
 
 struct Sample {
-    double milliseconds;
+    double milliseconds;       // to the first frame
+    double screenMilliseconds; // to the first frame with the first screen
     long peakKiB;
 };
 
@@ -119,10 +159,12 @@ std::optional<Sample> measure(const QString &self, const QString &kind, const QS
     if (!child.waitForFinished(60'000) || child.exitCode() != 0)
         return std::nullopt;
     long long frameAt = 0;
+    long long screenAt = 0;
     long peak = 0;
-    if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %ld", &frameAt, &peak) != 2)
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld %ld", &frameAt, &screenAt, &peak) != 3)
         return std::nullopt;
-    return Sample {static_cast<double>(frameAt - started) / 1000.0, peak};
+    return Sample {static_cast<double>(frameAt - started) / 1000.0, static_cast<double>(screenAt - started) / 1000.0,
+            peak};
 }
 
 } // namespace
@@ -147,27 +189,36 @@ int main(int argc, char **argv)
         prepare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), QStringLiteral("prepare"), data.path()});
         prepare.waitForFinished(30'000);
     }
-    std::printf(
-            "%-28s %14s %14s   (median of %d runs, offscreen)\n", "window", "first frame", "peak RSS", runs);
-    for (const QString &kind : {QStringLiteral("empty"), QStringLiteral("app")}) {
-        std::vector<Sample> samples;
-        for (int i = 0; i < runs; ++i) {
-            if (auto sample = measure(QCoreApplication::applicationFilePath(), kind, data.path()))
-                samples.push_back(*sample);
+    std::printf("%-24s %12s %14s %11s   (median of %d runs, offscreen)\n", "window", "first frame",
+            "first screen", "peak RSS", runs);
+    // The two kinds take turns, so that a change in the machine's load falls on both alike.
+    const QStringList kinds {QStringLiteral("empty"), QStringLiteral("app")};
+    std::vector<std::vector<Sample>> samplesOf(kinds.size());
+    for (int i = 0; i < runs; ++i) {
+        for (qsizetype k = 0; k < kinds.size(); ++k) {
+            if (auto sample = measure(QCoreApplication::applicationFilePath(), kinds[k], data.path()))
+                samplesOf[k].push_back(*sample);
         }
+    }
+    for (qsizetype k = 0; k < kinds.size(); ++k) {
+        const std::vector<Sample> &samples = samplesOf[k];
         if (samples.empty()) {
-            std::printf("%-28s failed to start\n", qPrintable(kind));
+            std::printf("%-24s failed to start\n", qPrintable(kinds[k]));
             return 1;
         }
-        std::sort(samples.begin(), samples.end(),
-                [](auto a, auto b) { return a.milliseconds < b.milliseconds; });
-        const Sample median = samples[samples.size() / 2];
+        const auto median = [&samples](double Sample::*figure) {
+            std::vector<double> values;
+            for (const Sample &sample : samples)
+                values.push_back(sample.*figure);
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
         long peak = 0;
         for (const Sample &s : samples)
             peak = std::max(peak, s.peakKiB);
-        std::printf("%-28s %11.1f ms %10.1f MiB\n",
-                kind == QStringLiteral("app") ? "Vovedi" : "empty Material window", median.milliseconds,
-                static_cast<double>(peak) / 1024.0);
+        std::printf("%-24s %9.1f ms %11.1f ms %7.1f MiB\n",
+                kinds[k] == QStringLiteral("app") ? "Vovedi" : "empty Material window", median(&Sample::milliseconds),
+                median(&Sample::screenMilliseconds), static_cast<double>(peak) / 1024.0);
     }
     return 0;
 }

@@ -15,12 +15,13 @@ Item {
     property MessageBar messageBar: null
     // Where the home screen pushes the screens of its title bar.
     property StackView navigator: null
-    // The three screens (tests put stand-ins in their place). Without a stand-in the home
-    // screen is read from its file when first shown: naming its type here would load every
-    // feature's screen before the first frame, though the first screen is the unlock screen.
+    // The three screens (tests put stand-ins in their place). Without a stand-in a screen is
+    // read from its file when first shown: naming the types here would load all three (and
+    // through the home screen every feature's screen) before the first frame, of which only
+    // one is shown.
     property Component homeScreen: null
-    property Component pinSetupScreen: Component { PinSetupScreen {} }
-    property Component unlockScreen: Component { AuthScreen {} }
+    property Component pinSetupScreen: null
+    property Component unlockScreen: null
 
     // The shown screen, when it is one of ours (a ScreenPage).
     readonly property ScreenPage shownPage: loader.item instanceof ScreenPage ? loader.item : null
@@ -37,13 +38,21 @@ Item {
         const home = root.shownScreen === "home";
         const defaultHome = home && root.homeScreen === null;
         loader.initialProperties = defaultHome ? { navigator: root.navigator, messageBar: root.messageBar } : {};
-        loader.sourceComponent = !home ? (root.shownScreen === "pinSetup" ? root.pinSetupScreen : root.unlockScreen)
-                               : defaultHome ? Qt.createComponent("screens/home/VovediHomeScreen.qml",
-                                                                  Component.PreferSynchronous, root)
-                               : root.homeScreen;
+        loader.sourceComponent = home ? (root.homeScreen ?? root._fromFile("screens/home/VovediHomeScreen.qml"))
+                               : root.shownScreen === "pinSetup"
+                                 ? (root.pinSetupScreen ?? root._fromFile("screens/access/PinSetupScreen.qml"))
+                               : (root.unlockScreen ?? root._fromFile("screens/access/AuthScreen.qml"));
     }
-    onShownScreenChanged: root._showChosenScreen()
-    Component.onCompleted: root._showChosenScreen()
+    function _fromFile(path: string): Component {
+        return Qt.createComponent(path, Component.PreferSynchronous, root);
+    }
+    // The window sets this until it has shown its first frame, so that the window appears at
+    // once and the first screen is built right after. A gate that does not wait builds its
+    // screen as it is made.
+    property bool waitsForFirstFrame: false
+    onWaitsForFirstFrameChanged: if (!root.waitsForFirstFrame) root._showChosenScreen()
+    onShownScreenChanged: if (!root.waitsForFirstFrame) root._showChosenScreen()
+    Component.onCompleted: if (!root.waitsForFirstFrame) root._showChosenScreen()
 
     ScreenHost {
         id: loader

@@ -29,26 +29,23 @@ ApplicationWindow {
     Material.background: Theme.background
     Material.foreground: Theme.textPrimary
 
-    // Behind the pages: seen only while the gate has no screen to show.
-    Image {
-        objectName: "logo"
-        anchors.centerIn: parent
-        width: 160
-        height: 160
-        source: "qrc:/Vovedi/assets/images/zovare_vova.png"
-        sourceSize: Qt.size(320, 320)
-        smooth: true
-    }
-
     StackView {
         id: pageStack
         objectName: "navigator"
         anchors.fill: parent
         initialItem: AuthWrapper {
+            objectName: "gate"
+            // The window shows its colour at once; the first screen is built right after.
+            waitsForFirstFrame: !firstFrame.shown
             access: AuthService
             messageBar: windowBar
             navigator: pageStack
         }
+    }
+
+    FirstFrame {
+        id: firstFrame
+        window: window
     }
 
     // The usual way back from a pushed screen.
@@ -62,8 +59,21 @@ ApplicationWindow {
         id: windowBar
     }
 
-    BiometricPromptDialog {
-        prompt: BiometricPrompt
+    // Made when a fingerprint check first asks for it, not before the first frame (made here:
+    // Qt 6.4's Loader refuses a bound component).
+    property BiometricPromptDialog _biometricPrompt: null
+    Component {
+        id: biometricPromptComponent
+        BiometricPromptDialog {
+            prompt: BiometricPrompt
+        }
+    }
+    Connections {
+        target: BiometricPrompt
+        function onChanged() {
+            if (BiometricPrompt.active && window._biometricPrompt === null)
+                window._biometricPrompt = biometricPromptComponent.createObject(window.contentItem);
+        }
     }
 
     onClosing: WindowPlacement.remember(Qt.rect(window.x, window.y, window.width, window.height))

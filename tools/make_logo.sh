@@ -2,6 +2,8 @@
 # Draws the application's logo (assets/images/zovare_vova.png): a calm mark of two soft
 # hills under a rising sun inside a rounded square, in the theme's indigo and violet.
 # Needs ImageMagick; the PNG is committed, so this only runs when the artwork changes.
+# Drawn at 512 px and kept at 320: the largest place it is shown is 160 px on a 2x screen,
+# and every pixel more is decoded at each start.
 set -euo pipefail
 out="${1:-$(dirname "$0")/../assets/images/zovare_vova.png}"
 size=512
@@ -14,5 +16,5 @@ convert -size ${size}x${size} xc:none \
   -fill 'rgba(255,255,255,0.80)' -draw "ellipse 400,560 280,190 0,360" \
   \( -size ${size}x${size} xc:none -fill white -draw "roundrectangle 16,16 495,495 112,112" \) \
   -compose DstIn -composite \
-  -depth 8 -strip "PNG32:$out"
+  -resize 320x320 -depth 8 -strip "PNG32:$out"
 echo "wrote $out"

@@ -10,7 +10,7 @@ import Vovedi
 Rectangle {
     id: root
 
-    property alias text: label.text
+    property string text: ""
     property int kind: ScreenState.Plain
     property string actionText: ""
     property int durationMs: 4000
@@ -26,13 +26,15 @@ Rectangle {
     }
 
     function show(message: string, messageKind: int, durationMs: int, actionText: string, source: ScreenState) {
-        label.text = message;
+        root.text = message;
         root.kind = messageKind;
         root.actionText = actionText;
         root.source = source;
         root.durationMs = durationMs > 0 ? durationMs : 4000;
         hideTimer.interval = root.durationMs;
         hideTimer.restart();
+        if (root._content === null)
+            root._content = contentComponent.createObject(root);
         root.visible = true;
     }
 
@@ -47,7 +49,7 @@ Rectangle {
     anchors.bottom: parent ? parent.bottom : undefined
     anchors.bottomMargin: 12
     width: parent ? Math.min(parent.width - 24, Theme.contentMaxWidth) : Theme.contentMaxWidth
-    height: Math.max(label.implicitHeight, action.visible ? action.implicitHeight : 0) + 28
+    height: (root._content ? root._content.implicitHeight : 0) + 28
     radius: 6
     z: 100
     color: root.kind === ScreenState.Error ? Theme.errorFill
@@ -55,36 +57,48 @@ Rectangle {
          : root.kind === ScreenState.Warning ? Theme.warning
          : Theme.messageBarBackground
 
-    Label {
-        id: label
-        objectName: "messageBarText"
-        anchors.left: parent.left
-        anchors.right: action.visible ? action.left : parent.right
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-        anchors.margins: 14
-        verticalAlignment: Text.AlignVCenter
-        wrapMode: Text.Wrap
-        color: root.kind === ScreenState.Plain ? Theme.messageBarText
-             : root.kind === ScreenState.Warning ? Theme.onWarning : Theme.onPrimary
-        font: Theme.bodyMedium
-    }
+    // The text and the action, made when the first message comes rather than with the window
+    // (made here: Qt 6.4's Loader refuses a bound component).
+    property Item _content: null
+    Component {
+        id: contentComponent
+        Item {
+            anchors.fill: parent
+            implicitHeight: Math.max(label.implicitHeight, action.visible ? action.implicitHeight : 0)
 
-    Button {
-        id: action
-        objectName: "messageBarAction"
-        visible: root.actionText !== ""
-        anchors.right: parent.right
-        anchors.rightMargin: 6
-        anchors.verticalCenter: parent.verticalCenter
-        text: root.actionText
-        flat: true
-        Material.foreground: label.color
-        onClicked: {
-            const source = root.source;
-            root.hide();
-            if (source)
-                source.triggerMessageAction();
+            Label {
+                id: label
+                objectName: "messageBarText"
+                anchors.left: parent.left
+                anchors.right: action.visible ? action.left : parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.margins: 14
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                text: root.text
+                color: root.kind === ScreenState.Plain ? Theme.messageBarText
+                     : root.kind === ScreenState.Warning ? Theme.onWarning : Theme.onPrimary
+                font: Theme.bodyMedium
+            }
+
+            Button {
+                id: action
+                objectName: "messageBarAction"
+                visible: root.actionText !== ""
+                anchors.right: parent.right
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.actionText
+                flat: true
+                Material.foreground: label.color
+                onClicked: {
+                    const source = root.source;
+                    root.hide();
+                    if (source)
+                        source.triggerMessageAction();
+                }
+            }
         }
     }
 

@@ -3,9 +3,10 @@
 // The root of the running application: its services and the QML engine that shows the window.
 
 #include "app/app_services.h"
-#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickWindow>
 
-#include <optional>
+#include <memory>
 
 namespace vovedi {
 
@@ -14,7 +15,9 @@ public:
     explicit VovediApp(AppServices::Foundation foundation);
 
     [[nodiscard]] AppServices &services() { return m_services; }
-    [[nodiscard]] QQmlApplicationEngine &engine() { return m_engine; }
+    [[nodiscard]] QQmlEngine &engine() { return m_engine; }
+    // The window, once shown.
+    [[nodiscard]] QQuickWindow *window() const { return m_window.get(); }
 
     // Loads the window; false when it could not be created.
     bool show();
@@ -31,7 +34,10 @@ private:
     void showInMessageBar(const QString &text, bool isError);
 
     AppServices m_services;
-    QQmlApplicationEngine m_engine; // after the services: QML lets go of them first
+    // A plain engine: the application engine's file selectors and translation lookups cost
+    // each start time and serve nothing here.
+    QQmlEngine m_engine;                    // after the services: QML lets go of them first
+    std::unique_ptr<QQuickWindow> m_window; // after the engine: gone before it
     QList<std::pair<QString, bool>> m_startupNotices;
     bool m_restartRequested = false;
 };

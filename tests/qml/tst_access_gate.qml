@@ -29,7 +29,9 @@ TestCase {
     function test_firstUseSetupHomeLogoutUnlock() {
         const window = createTemporaryObject(mainComponent, null);
         tryCompare(window, "visible", true);
-        tryVerify(() => shown(window).objectName === "pinSetupScreen", 5000, "pinSetupScreen shown");
+        // The first screen follows the window's first frame.
+        tryVerify(() => shown(window) !== null && shown(window).objectName === "pinSetupScreen", 5000,
+                  "pinSetupScreen shown");
 
         let screen = shown(window);
         const loader = findChild(window, "gateLoader");
@@ -78,6 +80,7 @@ TestCase {
         tryCompare(findChild(screen, "authScreenState"), "probeDone", true);
         TestPlatform.biometrics.outcome = "pending";
         mouseClick(findChild(screen, "biometricButton"));
+        tryVerify(() => findChild(window, "biometricPromptDialog") !== null, 5000, "prompt built");
         const prompt = findChild(window, "biometricPromptDialog");
         tryCompare(prompt, "opened", true);
         compare(findChild(window, "biometricPromptHint").text, "Touch the fingerprint reader");

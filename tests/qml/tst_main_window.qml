@@ -19,8 +19,8 @@ TestCase {
         compare(window.title, "Vovedi");
         compare(Qt.colorEqual(window.color, "#F9FAFB"), true);
         verify(findChild(window, "navigator"));
-        const logo = findChild(window, "logo");
-        tryCompare(logo, "status", Image.Ready);
+        // The first screen follows the first frame.
+        tryVerify(() => findChild(window, "gateLoader").item !== null, 5000, "first screen shown");
     }
 
     function test_themeChangeIsAnimated() {
