@@ -271,9 +271,15 @@ TEST(HttpClient, EndlessChunkedAnswerStopsAtTheCapWithoutBufferingIt)
     // Qt's network thread reads ahead of the abort (10 to 25 MB here on the loopback), but
     // nowhere near the 200 MB offered, and the memory stays in proportion.
     EXPECT_LT(sent.load(), 64u * 1024 * 1024);
+    // Under AddressSanitizer freed blocks wait in its quarantine, so the peak says nothing there.
+#if !defined(__SANITIZE_ADDRESS__)
     if (measured) {
         EXPECT_LT(statusKib("VmHWM") - before, 48 * 1024) << "KiB of peak growth";
     }
+#else
+    (void)measured;
+    (void)before;
+#endif
 }
 
 TEST(HttpClient, HeaderFloodEndsAtTheTimeLimitAndLeavesNothingBehind)
