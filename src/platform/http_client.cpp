@@ -1,16 +1,21 @@
 #include "platform/http_client.h"
 
+#include <QFuture>
 #include <QHostAddress>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
-#include <QCoroNetworkReply>
+#include <QCoroFuture>
 
 namespace vovedi {
 namespace {
@@ -33,105 +38,195 @@ QString HttpResponse::text() const
     return json ? QString::fromUtf8(body) : QString::fromLatin1(body);
 }
 
-HttpClient::HttpClient() : m_network(std::make_unique<QNetworkAccessManager>())
-{
-}
+// The thread where exchanges are made. Everything below that touches the network manager or a
+// reply runs on it; the caller's thread only posts requests and waits on their outcome.
+class HttpClient::ExchangeThread {
+public:
+    struct Outcome {
+        std::optional<HttpResponse> response;
+        QString failure; // when there is no response
+    };
 
-HttpClient::~HttpClient()
-{
-    *m_alive = false;
-}
+    ExchangeThread()
+    {
+        m_thread.setObjectName(QStringLiteral("HTTP exchanges"));
+        m_context->moveToThread(&m_thread);
+        m_thread.start();
+    }
 
-void HttpClient::retireNetwork()
-{
+    ~ExchangeThread()
+    {
+        QMetaObject::invokeMethod(m_context.get(), [this] { shutDown(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    ExchangeThread(const ExchangeThread &) = delete;
+    ExchangeThread &operator=(const ExchangeThread &) = delete;
+
+    [[nodiscard]] QFuture<Outcome> post(HttpRequest request)
+    {
+        auto promise = std::make_shared<QPromise<Outcome>>();
+        QFuture<Outcome> future = promise->future();
+        promise->start();
+        QMetaObject::invokeMethod(m_context.get(), [this, request = std::move(request), promise] {
+            start(request, promise);
+        });
+        return future;
+    }
+
+private:
+    enum class Abort { none, timeLimit, tooLarge };
+
+    struct Exchange {
+        std::shared_ptr<QPromise<Outcome>> promise;
+        qint64 cap = 0;
+        std::chrono::milliseconds timeLimit {};
+        Abort abort = Abort::none;
+        QByteArray body;
+    };
+
+    void start(const HttpRequest &request, std::shared_ptr<QPromise<Outcome>> promise)
+    {
+        if (!m_network)
+            m_network = std::make_unique<QNetworkAccessManager>();
+        QNetworkRequest networkRequest(request.url);
+        for (const auto &[name, value] : request.headers)
+            networkRequest.setRawHeader(name, value);
+        networkRequest.setAttribute(
+                QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+        auto exchange = std::make_shared<Exchange>(
+                Exchange {std::move(promise), request.maxResponseBytes, request.timeLimit, Abort::none, {}});
+        QNetworkReply *reply = m_network->post(networkRequest, request.body);
+        // Qt's network thread hands over at most this much before we have taken it, so the cap
+        // bounds memory whatever the transfer encoding; the download-progress signal would come
+        // only after the bytes were buffered.
+        reply->setReadBufferSize(kReadChunkBytes);
+
+        // The transfer timeout only measures silence; the limit covers the whole exchange.
+        // A precise timer: a coarse one may fire up to 5 % early.
+        auto *limit = new QTimer(reply);
+        limit->setSingleShot(true);
+        limit->setTimerType(Qt::PreciseTimer);
+        QObject::connect(limit, &QTimer::timeout, reply, [reply, exchange] {
+            exchange->abort = Abort::timeLimit;
+            reply->abort();
+        });
+        limit->start(request.timeLimit);
+
+        // An announced length over the cap fails before any of the body is read.
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, exchange] {
+            bool known = false;
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && length > exchange->cap && exchange->abort == Abort::none) {
+                exchange->abort = Abort::tooLarge;
+                reply->abort();
+            }
+        });
+        QObject::connect(reply, &QIODevice::readyRead, reply, [reply, exchange] { take(*reply, *exchange); });
+        // Bound to the context, not the reply: once this thread is shut down, a reply of a
+        // manager set aside calls nothing here.
+        QObject::connect(reply, &QNetworkReply::finished, m_context.get(), [this, reply, exchange] {
+            finish(*reply, *exchange);
+        });
+    }
+
+    static void take(QNetworkReply &reply, Exchange &exchange)
+    {
+        if (exchange.abort != Abort::none)
+            return;
+        exchange.body.append(reply.read(exchange.cap + 1 - exchange.body.size()));
+        if (exchange.body.size() > exchange.cap) {
+            exchange.abort = Abort::tooLarge;
+            reply.abort();
+        }
+    }
+
+    void finish(QNetworkReply &reply, Exchange &exchange)
+    {
+        take(reply, exchange); // what arrived with the end of the answer
+        if (exchange.abort != Abort::none && reply.manager() == m_network.get())
+            retireNetwork();
+        exchange.promise->addResult(outcomeOf(reply, exchange));
+        exchange.promise->finish();
+        // Released once control is back in this thread's event loop.
+        reply.disconnect();
+        reply.deleteLater();
+    }
+
+    static Outcome outcomeOf(const QNetworkReply &reply, Exchange &exchange)
+    {
+        if (exchange.abort == Abort::tooLarge)
+            return {std::nullopt, QStringLiteral("The answer is larger than %1 bytes").arg(exchange.cap)};
+        if (exchange.abort == Abort::timeLimit)
+            return {std::nullopt,
+                    QStringLiteral("No answer within %1 seconds")
+                            .arg(static_cast<double>(exchange.timeLimit.count()) / 1000.0)};
+
+        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // A connection lost after the head (a body shorter than announced) fails the exchange: a
+        // cut-off answer is not a shorter one. Errors from 100 on only restate an HTTP status.
+        const QNetworkReply::NetworkError error = reply.error();
+        if (!status.isValid()
+                || (error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError))
+            return {std::nullopt, reply.errorString()};
+        HttpResponse response;
+        response.status = status.toInt();
+        response.body = std::move(exchange.body);
+        response.contentType = QString::fromLatin1(reply.rawHeader("Content-Type"));
+        return {std::move(response), {}};
+    }
+
     // Qt's network thread reads a peer that keeps sending (endless headers, an endless body)
-    // without returning to its event loop, so our abort reaches it only once the peer stops,
+    // without returning to its event loop, so an abort reaches it only once the peer stops,
     // and the manager's destructor would block for up to 5 s waiting for that thread. Such a
     // manager is set aside for the rest of the process (reachable, never destroyed) and the
     // next exchange gets a fresh one.
-    static auto *retired = new std::vector<std::unique_ptr<QNetworkAccessManager>>();
-    retired->push_back(std::move(m_network));
-    m_network = std::make_unique<QNetworkAccessManager>();
+    void retireNetwork()
+    {
+        static QMutex retiredLock;
+        static auto *retired = new std::vector<std::unique_ptr<QNetworkAccessManager>>();
+        const QMutexLocker locker(&retiredLock);
+        retired->push_back(std::move(m_network));
+    }
+
+    // Exchanges still running end as failures, and their manager is set aside.
+    void shutDown()
+    {
+        if (!m_network)
+            return;
+        const auto replies = m_network->findChildren<QNetworkReply *>();
+        bool running = false;
+        for (QNetworkReply *reply : replies) {
+            if (reply->isRunning()) {
+                running = true;
+                reply->abort();
+            }
+        }
+        if (running)
+            retireNetwork();
+        m_network.reset();
+    }
+
+    QThread m_thread;
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>(); // lives on m_thread
+    std::unique_ptr<QNetworkAccessManager> m_network; // made on m_thread when first needed
+};
+
+HttpClient::HttpClient() : m_exchanges(std::make_unique<ExchangeThread>())
+{
 }
+
+HttpClient::~HttpClient() = default;
 
 QCoro::Task<HttpResponse> HttpClient::post(HttpRequest request)
 {
-    QNetworkRequest networkRequest(request.url);
-    for (const auto &[name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-    networkRequest.setAttribute(
-            QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-
-    const auto alive = m_alive;
-    QNetworkReply *reply = m_network->post(networkRequest, request.body);
-    // Released once control is back in the event loop, after this frame is done with it.
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) {
-        r->disconnect();
-        r->deleteLater();
-    });
-    // The network thread hands over at most this much before we have taken it, so the cap
-    // bounds memory whatever the transfer encoding; the download-progress signal would come
-    // only after the bytes were buffered.
-    reply->setReadBufferSize(kReadChunkBytes);
-
-    // The transfer timeout only measures silence; the limit covers the whole exchange.
-    enum class Abort { none, timeLimit, tooLarge };
-    auto abort = std::make_shared<Abort>(Abort::none);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply, [reply, abort] {
-        *abort = Abort::timeLimit;
-        reply->abort();
-    });
-    limit.start(request.timeLimit);
-
-    const qint64 cap = request.maxResponseBytes;
-    auto body = std::make_shared<QByteArray>();
-    const auto take = [reply, cap, abort, body] {
-        if (*abort != Abort::none)
-            return;
-        const QByteArray chunk = reply->read(cap + 1 - body->size());
-        body->append(chunk);
-        if (body->size() > cap) {
-            *abort = Abort::tooLarge;
-            reply->abort();
-        }
-    };
-    // An announced length over the cap fails before any of the body is read.
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap, abort] {
-        bool known = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > cap && *abort == Abort::none) {
-            *abort = Abort::tooLarge;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QIODevice::readyRead, reply, take);
-
-    co_await qCoro(reply).waitForFinished();
-    limit.stop();
-    take(); // what arrived with the end of the answer
-    if (*abort != Abort::none && *alive)
-        retireNetwork();
-    if (*abort == Abort::tooLarge)
-        throw HttpError(QStringLiteral("The answer is larger than %1 bytes").arg(cap).toStdString());
-    if (*abort == Abort::timeLimit)
-        throw HttpError(QStringLiteral("No answer within %1 seconds")
-                                .arg(static_cast<double>(request.timeLimit.count()) / 1000.0)
-                                .toStdString());
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // A connection lost after the head (a body shorter than announced) fails the exchange: a
-    // cut-off answer is not a shorter one. Errors from 100 on only restate an HTTP status.
-    const QNetworkReply::NetworkError error = reply->error();
-    if (!status.isValid()
-            || (error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError))
-        throw HttpError(reply->errorString().toStdString());
-    HttpResponse response;
-    response.status = status.toInt();
-    response.body = std::move(*body);
-    response.contentType = QString::fromLatin1(reply->rawHeader("Content-Type"));
-    co_return response;
+    const QFuture<ExchangeThread::Outcome> pending = m_exchanges->post(std::move(request));
+    ExchangeThread::Outcome outcome = co_await pending;
+    if (!outcome.response)
+        throw HttpError(outcome.failure.toStdString());
+    co_return std::move(*outcome.response);
 }
 
 bool isLoopbackHost(const QString &host)

@@ -3,6 +3,10 @@
 // The application's HTTP client: one POST with a time limit for the whole exchange and a cap
 // on how much of the answer is read. Any HTTP status is an answer; only a failed exchange
 // (no connection, the time limit, an answer over the cap) throws.
+//
+// The exchanges run on a thread of the client's own, from the request to the last byte read:
+// the caller's thread (the UI's) gets the whole answer, or the failure, in one event, however
+// fast and however much a peer sends.
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -14,8 +18,6 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
-
-class QNetworkAccessManager;
 
 namespace vovedi {
 
@@ -52,10 +54,8 @@ public:
     QCoro::Task<HttpResponse> post(HttpRequest request);
 
 private:
-    void retireNetwork();
-
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    class ExchangeThread;
+    std::unique_ptr<ExchangeThread> m_exchanges;
 };
 
 // True for 127.0.0.0/8, ::1 and "localhost".

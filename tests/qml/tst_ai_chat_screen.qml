@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Vovedi
+import VovediTest
 
 // The chat screen driven as a person would: typing, Enter, the Send button, the topics sheet
 // and the clear-chat dialog, answered by the offline engine.
@@ -80,7 +81,8 @@ TestCase {
 
     function test_inputIsDisabledWhileTheCompanionThinks() {
         const screen = openScreen();
-        // A sound command waits for the sound server, so the reply takes a moment.
+        // A sound command waits for the sound server, which holds the reply back.
+        TestPlatform.holdSoundServer();
         const input = typeInto(screen, "play rain");
         const send = findChild(screen, "sendButton");
         keyClick(Qt.Key_Return);
@@ -89,6 +91,7 @@ TestCase {
         compare(input.enabled, false);
         compare(send.enabled, false);
         compare(input.placeholderText, "AI is thinking...");
+        TestPlatform.releaseSoundServer();
         waitForReply();
         compare(input.enabled, true);
         compare(input.placeholderText, "Ask me anything...");

@@ -3,6 +3,7 @@
 #include "fake_notifier.h"
 
 #include "services/access/auth_service.h"
+#include "services/chat/pi_service.h"
 #include "services/activity/activity_service.h"
 #include "services/mood/mood_service.h"
 #include "services/health/health_service.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QTcpServer>
 #include <QtQml/qqml.h>
 
 namespace vovedi::test {
@@ -23,6 +25,10 @@ namespace {
 constexpr auto kPlatformProperty = "_vovediTestPlatform";
 
 } // namespace
+
+QmlTestPlatform::QmlTestPlatform() = default;
+
+QmlTestPlatform::~QmlTestPlatform() = default;
 
 void QmlTestPlatform::registerQmlType()
 {
@@ -124,6 +130,23 @@ void QmlTestPlatform::finishPlayback()
 {
     if (m_player)
         m_player->finish();
+}
+
+void QmlTestPlatform::holdSoundServer()
+{
+    // Connections wait in the listening socket's backlog, never taken; closing it resets them.
+    m_silentSoundServer = std::make_unique<QTcpServer>();
+    m_silentSoundServer->listen(QHostAddress::LocalHost);
+    m_silentSoundServer->pauseAccepting();
+    m_services->store().setString(QLatin1String(PiService::kPiServerHostKey), QStringLiteral("127.0.0.1"));
+    m_services->store().setInt(QLatin1String(PiService::kPiServerPortKey), m_silentSoundServer->serverPort());
+}
+
+void QmlTestPlatform::releaseSoundServer()
+{
+    m_silentSoundServer.reset();
+    m_services->store().remove(QLatin1String(PiService::kPiServerHostKey));
+    m_services->store().remove(QLatin1String(PiService::kPiServerPortKey));
 }
 
 void QmlTestPlatform::settleStore()

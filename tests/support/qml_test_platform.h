@@ -14,7 +14,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class QQmlEngine;
+class QTcpServer;
 
 namespace vovedi::test {
 
@@ -28,6 +31,9 @@ public:
     static void registerQmlType();
 
     // The foundation for one engine's services; the fakes stay reachable through this object.
+    QmlTestPlatform();
+    ~QmlTestPlatform() override;
+
     [[nodiscard]] AppServices::Foundation makeFoundation(AppPaths paths);
     // Makes this the TestPlatform of the engine, over the services built on makeFoundation().
     void attach(AppServices &services, QQmlEngine &engine);
@@ -77,6 +83,10 @@ public:
     Q_INVOKABLE void settleStore();
     // Deletes every workout, meal and night through the health service.
     Q_INVOKABLE void resetHealth();
+    // The sound server takes requests and answers none until released; then every request
+    // held fails at once, as a server that went away.
+    Q_INVOKABLE void holdSoundServer();
+    Q_INVOKABLE void releaseSoundServer();
 
 private:
     AppServices *m_services = nullptr;
@@ -86,6 +96,7 @@ private:
     FakeSecureStore *m_secureStore = nullptr;
     QPointer<FakeAudioRecorder> m_recorder;
     QPointer<FakeAudioPlayer> m_player;
+    std::unique_ptr<QTcpServer> m_silentSoundServer;
 };
 
 } // namespace vovedi::test

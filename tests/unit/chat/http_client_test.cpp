@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <arpa/inet.h>
@@ -280,6 +281,35 @@ TEST(HttpClient, EndlessChunkedAnswerStopsAtTheCapWithoutBufferingIt)
     (void)measured;
     (void)before;
 #endif
+}
+
+TEST(HttpClient, AnAnswerReachesTheCallersThreadInAFewEventsNotOneEachChunk)
+{
+    // Events handled on the caller's thread run one after another without a frame between them
+    // when a peer sends fast; one per 64 KiB of an answer would stall the UI on a large one.
+    class EventCount : public QObject {
+    public:
+        int events = 0;
+        bool eventFilter(QObject *, QEvent *) override
+        {
+            ++events;
+            return false;
+        }
+    };
+    constexpr int kAnswerBytes = 8 * 1024 * 1024;
+    LoopbackHttpServer server;
+    server.onPost("/large", [](const httplib::Request &, httplib::Response &res) {
+        res.set_content(std::string(kAnswerBytes, 'x'), "application/octet-stream");
+    });
+    HttpClient client;
+    HttpRequest request = postTo(server.url(QStringLiteral("/large")));
+    request.maxResponseBytes = kAnswerBytes;
+    EventCount count;
+    QCoreApplication::instance()->installEventFilter(&count);
+    const HttpResponse response = vovedi::test::run(client.post(std::move(request)));
+    QCoreApplication::instance()->removeEventFilter(&count);
+    EXPECT_EQ(response.body.size(), kAnswerBytes);
+    EXPECT_LT(count.events, 16);
 }
 
 TEST(HttpClient, HeaderFloodEndsAtTheTimeLimitAndLeavesNothingBehind)
