@@ -13,7 +13,11 @@
 #include "models/voice_memo.h"
 #include "core/outside_answer.h"
 #include "platform/http_client.h"
+#include "services/activity/activity_log.h"
+#include "services/call/cross_session_memory.h"
 #include "services/chat/service_answers.h"
+#include "services/companion/learning_data.h"
+#include "services/data/data_import.h"
 #include "services/journal/database_file.h"
 #include "services/journal/database_service.h"
 
@@ -137,6 +141,110 @@ void records(Bytes input)
     reader(QString::fromUtf8(bytesOf(input.subspan(1))).toStdString());
 }
 
+// --- Histories kept under preference keys ------------------------------------------------------
+
+// The input's parts, split at 0x1E (ASCII record separator), as stored texts.
+QStringList partsOf(Bytes input, char separator = '\x1e')
+{
+    QStringList parts;
+    for (const QByteArray &part : bytesOf(input).split(separator))
+        parts.push_back(QString::fromUtf8(part));
+    return parts;
+}
+
+// Segments split at 0x1D, records at 0x1E. Every record is counted or found unreadable, and
+// only the newest asked for are kept whole.
+void activityLog(Bytes input)
+{
+    QList<QStringList> segments;
+    qsizetype records = 0;
+    for (const QString &segment : partsOf(input, '\x1d')) {
+        segments.push_back(segment.split(QChar(0x1e)));
+        records += segments.back().size();
+    }
+    constexpr qsizetype kNewest = 5;
+    const ActivityLog::Summary summary = ActivityLog::summarize(segments, kNewest);
+    qint64 counted = summary.unreadable;
+    for (const qint64 count : summary.counts)
+        counted += count;
+    if (counted != records)
+        fuzzFailure("records lost between the counts and the unreadable ones");
+    if (summary.newest.size() > kNewest)
+        fuzzFailure("more of the newest activities kept than asked for");
+}
+
+// The first byte says which of the four items are stored; the rest are their texts, split at
+// 0x1E. What decodes is saved and decoded again to the same text.
+void learningData(Bytes input)
+{
+    if (input.empty())
+        return;
+    const unsigned present = input[0];
+    const QStringList parts = partsOf(input.subspan(1));
+    learning_data::StoredTexts stored;
+    for (int item = 0; item < learning_data::kItemCount; ++item)
+        if ((present >> item & 1U) != 0 && item < parts.size())
+            stored.texts[static_cast<size_t>(item)] = parts.at(item);
+    const learning_data::Decoded decoded = learning_data::decode(stored);
+
+    const auto savedAgain = [](const std::string &saved, int item) {
+        learning_data::StoredTexts again;
+        again.texts[static_cast<size_t>(item)] = QString::fromStdString(saved);
+        const learning_data::Decoded reread = learning_data::decode(again);
+        if (reread.failedItem)
+            fuzzFailure("a saved learning value cannot be read: " + reread.error.toStdString() + "\n  saved as: "
+                    + saved);
+        return reread;
+    };
+    if (decoded.topicCounts) {
+        const std::string saved = learning_data::encode(*decoded.topicCounts);
+        if (learning_data::encode(*savedAgain(saved, 2).topicCounts) != saved)
+            fuzzFailure("saved topic counts read back differently: " + saved);
+    }
+    if (decoded.responsePatterns) {
+        const std::string saved = learning_data::encode(*decoded.responsePatterns);
+        if (learning_data::encode(*savedAgain(saved, 3).responsePatterns) != saved)
+            fuzzFailure("saved response patterns read back differently: " + saved);
+    }
+    if (decoded.history) {
+        const std::string saved = decoded.history->toJsonText();
+        if (savedAgain(saved, 1).history->toJsonText() != saved)
+            fuzzFailure("a saved conversation history reads back differently: " + saved);
+    }
+}
+
+// The three values voice calls remember, stored as the input's parts: the topics (a list split
+// at 0x1F, or a plain text when the first byte is odd), the topic counts and the last feeling.
+void callMemory(Bytes input)
+{
+    if (input.empty())
+        return;
+    // One store for many inputs, in a folder of its own: a fresh file for each would leave
+    // little time for the reader. It starts again now and then, so that its file stays small.
+    static QTemporaryDir folder;
+    static std::unique_ptr<PreferenceStore> store;
+    static int uses = 0;
+    if (!store || ++uses % 1000 == 0) {
+        store.reset();
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("memory.sqlite"));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        store = std::make_unique<PreferenceStore>(path);
+    }
+    const QStringList parts = partsOf(input.subspan(1));
+    const QString topics = QLatin1String(CrossSessionMemory::kTopicsKey);
+    if ((input[0] & 1U) != 0)
+        (void)store->setString(topics, parts.value(0));
+    else
+        (void)store->setStringList(topics, parts.value(0).split(QChar(0x1f)));
+    (void)store->setString(QLatin1String(CrossSessionMemory::kTopicFrequencyKey), parts.value(1));
+    (void)store->setString(QLatin1String(CrossSessionMemory::kLastEmotionKey), parts.value(2));
+    CrossSessionMemory memory;
+    memory.load(*store);
+    if (memory.crossSessionTopics.size() > parts.value(0).size() + 1)
+        fuzzFailure("more topics than were stored");
+}
+
 // --- Stores ---------------------------------------------------------------------------------
 
 // The input is the preference store's file. Opening never throws; every value it then holds
@@ -168,6 +276,20 @@ void journal(Bytes input)
     DatabaseService service(file);
     (void)finishThrew(service.getJournalEntries());
     (void)finishThrew(service.searchJournalEntries(QStringLiteral("calm day")));
+}
+
+// The input is a file given to import (the export's JSON document, or its zip when it starts
+// as one): it is imported into an empty folder or refused with a sentence for the user.
+void dataImport(Bytes input)
+{
+    const QString file = freshFile(QStringLiteral("export"), input);
+    const QString folder = scratch().filePath(QStringLiteral("data"));
+    if (!QDir().mkpath(folder))
+        fuzzFailure("cannot make the data folder");
+    try {
+        (void)data::importData(AppPaths::underDirectory(folder), file, data::ImportMode::intoEmptyFolder);
+    } catch (const data::DataError &) {
+    }
 }
 
 // --- Answers of outside services ------------------------------------------------------------
@@ -217,10 +339,14 @@ void voiceAnswer(Bytes input)
     }
 }
 
-constexpr std::array<Target, 6> kTargets = {{
+constexpr std::array<Target, 10> kTargets = {{
         {"records", records},
+        {"activity_log", activityLog},
+        {"learning_data", learningData},
+        {"call_memory", callMemory},
         {"preferences", preferences},
         {"journal", journal},
+        {"data_import", dataImport},
         {"chat_model_answer", chatModelAnswer},
         {"sound_server_answer", soundServerAnswer},
         {"voice_answer", voiceAnswer},

@@ -22,7 +22,8 @@ quietly cmake --build "$BUILD_DIR" -j2
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
-  targets=(records preferences journal chat_model_answer sound_server_answer voice_answer)
+  targets=(records activity_log learning_data call_memory preferences journal data_import
+    chat_model_answer sound_server_answer voice_answer)
 fi
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
