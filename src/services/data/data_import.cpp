@@ -186,6 +186,8 @@ Json parseDocument(const std::string &text, const QString &file)
                 ? QStringLiteral("it ends too early")
                 : QStringLiteral("it cannot be read at byte %1").arg(error.byte);
         throw damaged(file, why);
+    } catch (const Json::out_of_range &) {
+        throw damaged(file, QStringLiteral("it holds a number too large to read"));
     }
 }
 

@@ -411,6 +411,8 @@ TEST_F(DataExport, ADamagedOrNewerFileIsRefusedWithNothingWritten)
     badRecord.replace("\"mood_entries\": [\n      \"{", "\"mood_entries\": [\n      \"{{");
     QByteArray unknownColumn = whole; // found only while writing the staged copy
     unknownColumn.replace("\"columns\": [\"id\",", "\"columns\": [\"idx\",");
+    QByteArray hugeNumber = whole; // past what a double holds
+    hugeNumber.replace("\"version\": 1", "\"version\": 1e999");
     QByteArray shortRow = whole;
     shortRow.replace("\"columns\": [\"id\",", "\"columns\": [\"id\",\"extra\",");
     const struct {
@@ -420,6 +422,7 @@ TEST_F(DataExport, ADamagedOrNewerFileIsRefusedWithNothingWritten)
         const char *message;
     } cases[] = {
             {"truncated", whole.left(whole.size() * 2 / 3), DataError::Kind::damaged, "it ends too early"},
+            {"number too large", hugeNumber, DataError::Kind::damaged, "a number too large to read"},
             {"newer", newer, DataError::Kind::newerVersion,
                     "This export was made by a newer version of Vovedi (version 2)"},
             {"not an export", "{\"hello\": 1}", DataError::Kind::damaged, "is not a Vovedi export"},
