@@ -3,8 +3,8 @@
 #include "fake_notifier.h"
 
 #include "services/access/auth_service.h"
-#include "services/chat/pi_service.h"
 #include "services/activity/activity_service.h"
+#include "services/chat/pi_service.h"
 #include "services/mood/mood_service.h"
 #include "services/health/health_service.h"
 #include "services/journal/database_file.h"

@@ -30,10 +30,10 @@ public:
     // Registers the TestPlatform singleton; once per process.
     static void registerQmlType();
 
-    // The foundation for one engine's services; the fakes stay reachable through this object.
     QmlTestPlatform();
     ~QmlTestPlatform() override;
 
+    // The foundation for one engine's services; the fakes stay reachable through this object.
     [[nodiscard]] AppServices::Foundation makeFoundation(AppPaths paths);
     // Makes this the TestPlatform of the engine, over the services built on makeFoundation().
     void attach(AppServices &services, QQmlEngine &engine);
